@@ -1,0 +1,38 @@
+#include "image/CEdgeDetector.h"
+
+#include <cstdlib>
+#include <new>
+
+float** CEdgeDetector::AllocFloatImage()
+{
+    auto** image = static_cast<float**>(std::calloc(static_cast<std::size_t>(m_nRows > 0 ? m_nRows : 1), sizeof(float*)));
+    if (!image)
+        throw std::bad_alloc();
+    for (int r = 0; r < m_nRows; ++r) {
+        image[r] = static_cast<float*>(std::calloc(static_cast<std::size_t>(m_nCols > 0 ? m_nCols : 1), sizeof(float)));
+        if (!image[r]) {
+            // Leave nothing behind: the caller only ever sees a whole image or the exception.
+            for (int k = 0; k < r; ++k)
+                std::free(image[k]);
+            std::free(image);
+            throw std::bad_alloc();
+        }
+    }
+    return image;
+}
+
+void CEdgeDetector::FreeFloatImage(float** image)
+{
+    if (!image)
+        return;
+    for (int r = 0; r < m_nRows; ++r)
+        std::free(image[r]);
+    std::free(image);
+}
+
+bool CEdgeDetector::Progress(int percent, const char* stage) const
+{
+    if (m_hWndProgress.IsNull())
+        return false;
+    return m_hWndProgress.Send(WM_RECOG_PROGRESS, static_cast<WPARAM>(percent), reinterpret_cast<LPARAM>(stage)) != 0;
+}

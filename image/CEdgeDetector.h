@@ -1,0 +1,33 @@
+#pragma once
+// The interface of the edge detectors: turns a pixel matrix, in place, into an edge map
+// (0 = edge, 255 = background), reporting its stages to a progress window.
+
+#include "image/CPixelMatrix.h"
+#include "platform/core/WindowHandle.h"
+
+#include <QString>
+
+class CEdgeDetector {
+public:
+    CEdgeDetector() = default;
+    virtual ~CEdgeDetector() = default;
+    CEdgeDetector(const CEdgeDetector&) = delete;
+    CEdgeDetector& operator=(const CEdgeDetector&) = delete;
+
+    virtual const char* GetRuntimeClassName() const { return "CEdgeDetector"; }
+    virtual bool Detect(CPixelMatrix& picture) = 0;
+    virtual const char* GetName() const = 0;
+    virtual void GetDescription(QString& text) const = 0;
+
+    // m_nRows x m_nCols zeroed floats, rows allocated apart. Throws std::bad_alloc.
+    float** AllocFloatImage();
+    void FreeFloatImage(float** image);
+
+    int m_nRows = 0;
+    int m_nCols = 0;
+    CWindowHandle m_hWndProgress;
+
+protected:
+    // Sends WM_RECOG_PROGRESS when a progress window is set; true when it asked to cancel.
+    bool Progress(int percent, const char* stage) const;
+};

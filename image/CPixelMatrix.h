@@ -1,0 +1,24 @@
+#pragma once
+// An 8-bit grey picture as separate rows of bytes, row 0 at the top.
+
+#include <cstdint>
+
+using BYTE = std::uint8_t;
+
+class CPixelMatrix {
+public:
+    CPixelMatrix() = default;
+    CPixelMatrix(int n, int w);
+    virtual ~CPixelMatrix();
+    CPixelMatrix(const CPixelMatrix&) = delete;
+    CPixelMatrix& operator=(const CPixelMatrix&) = delete;
+
+    bool Create(int n, int w);
+    void Free();
+    void Fill(BYTE v);
+    bool InRange(int r, int c) const { return r >= 0 && r < m_nRows && c >= 0 && c < m_nWidth; }
+
+    BYTE** m_pRows = nullptr;
+    int m_nRows = 0;
+    int m_nWidth = 0;
+};

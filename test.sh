@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Set-up, build, and the whole test suite: a normal build, then one with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+jobs=$(nproc)
+
+scripts/build.sh build
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
+
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+scripts/build.sh build-asan -DZOLV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZOLV_BENCH=OFF
+(cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 900)
+echo "ZOLV: todas las pruebas pasaron."
