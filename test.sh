@@ -11,6 +11,6 @@ scripts/build.sh build
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-scripts/build.sh build-asan -DZOLV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZOLV_BENCH=OFF
+scripts/build.sh build-asan -DZOLV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLV_BENCH=OFF
 (cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 900)
 echo "ZOLV: todas las pruebas pasaron."
