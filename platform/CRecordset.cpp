@@ -1,0 +1,461 @@
+#include "platform/CRecordset.h"
+
+#include "platform/core/AppPaths.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+QAtomicInt g_nextConnection;
+int g_busyTimeoutMs = 2000;
+
+const char* const kNoCurrentRow = "No hay ningún registro activo.";
+
+QString Describe(const QSqlError& e)
+{
+    if (!e.databaseText().isEmpty())
+        return e.databaseText();
+    if (!e.driverText().isEmpty())
+        return e.driverText();
+    return QStringLiteral("Error desconocido de la base de datos.");
+}
+
+[[noreturn]] void Throw(const QString& description)
+{
+    throw CDBException(description);
+}
+
+} // namespace
+
+CDBException::CDBException(QString description)
+    : m_strDescription(std::move(description)), m_utf8(m_strDescription.toUtf8())
+{
+}
+
+CRecordset::CRecordset() = default;
+
+CRecordset::~CRecordset()
+{
+    Close();
+    if (m_connectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void CRecordset::SetBusyTimeout(int milliseconds) { g_busyTimeoutMs = milliseconds; }
+int CRecordset::GetBusyTimeout() { return g_busyTimeoutMs; }
+
+QString CRecordset::GetDefaultDBName() const { return AfxGetDictionaryPath(); }
+
+void DFX_Long(CFieldExchange* pFX, const char* column, qint32& value)
+{
+    pFX->m_pSet->m_fields.push_back({QString::fromUtf8(column), CRecordset::Kind::Long, &value, {}});
+}
+
+void DFX_Short(CFieldExchange* pFX, const char* column, qint16& value)
+{
+    pFX->m_pSet->m_fields.push_back({QString::fromUtf8(column), CRecordset::Kind::Short, &value, {}});
+}
+
+void DFX_Text(CFieldExchange* pFX, const char* column, QString& value, int /*nMaxLength*/)
+{
+    // The width is only what a row is expected to need: longer values are read and written whole,
+    // the column itself decides what it accepts.
+    pFX->m_pSet->m_fields.push_back({QString::fromUtf8(column), CRecordset::Kind::Text, &value, {}});
+}
+
+void CRecordset::BindFields()
+{
+    if (m_bBound)
+        return;
+    CFieldExchange fx(this);
+    DoFieldExchange(&fx);
+    m_bBound = true;
+}
+
+void CRecordset::EnsureConnection()
+{
+    if (m_bConnected)
+        return;
+    const QString path = GetDefaultDBName();
+    if (path.isEmpty())
+        Throw(QStringLiteral("No se ha indicado el archivo de la base de datos."));
+    if (m_connectionName.isEmpty())
+        m_connectionName = QStringLiteral("zolv-recordset-%1").arg(g_nextConnection.fetchAndAddRelaxed(1));
+
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+                          ? QSqlDatabase::database(m_connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    if (!db.isValid())
+        Throw(Describe(db.lastError()));
+    // mode=rw: an absent file is an error instead of a new empty database.
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs));
+    if (!db.open())
+        Throw(Describe(db.lastError()));
+    // SQLite reads the file only at the first statement: find out now whether it is a
+    // database, so that a bad file is not kept as an open connection.
+    QString failure;
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            failure = Describe(probe.lastError());
+    }
+    if (!failure.isEmpty()) {
+        db.close();
+        Throw(failure);
+    }
+    m_bConnected = true;
+}
+
+QString CRecordset::TableName() const { return GetDefaultSQL(); }
+
+QString CRecordset::SelectList() const
+{
+    QString list = QStringLiteral("rowid");
+    for (const Field& f : m_fields)
+        list += QStringLiteral(", ") + f.column;
+    return list;
+}
+
+void CRecordset::Open()
+{
+    if (m_bOpen)
+        return;
+    BindFields();
+    EnsureConnection();
+    RunQuery();
+    m_bOpen = true;
+    LoadCurrent();
+}
+
+void CRecordset::RunQuery()
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(SelectList(), TableName());
+    if (!m_strFilter.isEmpty())
+        sql += QStringLiteral(" WHERE (%1)").arg(m_strFilter);
+    // rowid last: rows of equal sort value come in the order they were added.
+    sql += m_strSort.isEmpty() ? QStringLiteral(" ORDER BY rowid")
+                               : QStringLiteral(" ORDER BY %1, rowid").arg(m_strSort);
+
+    std::vector<std::vector<QVariant>> rows;
+    {
+        QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            Throw(Describe(q.lastError()));
+        for (const QVariant& v : m_filterParams)
+            q.addBindValue(v);
+        if (!q.exec())
+            Throw(Describe(q.lastError()));
+        const int columns = static_cast<int>(m_fields.size()) + 1;
+        while (q.next()) {
+            std::vector<QVariant> row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.push_back(q.value(i));
+            rows.push_back(std::move(row));
+        }
+        if (q.lastError().type() != QSqlError::NoError)
+            Throw(Describe(q.lastError()));
+    }
+    m_rows = std::move(rows);
+    m_nPos = 0;
+    m_editMode = EditMode::None;
+}
+
+void CRecordset::ReadRow(qint64 rowid, std::vector<QVariant>& row)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(SelectList(), TableName())))
+        Throw(Describe(q.lastError()));
+    q.addBindValue(rowid);
+    if (!q.exec())
+        Throw(Describe(q.lastError()));
+    if (!q.next())
+        Throw(QStringLiteral("El registro ya no existe."));
+    row.clear();
+    for (int i = 0; i <= static_cast<int>(m_fields.size()); ++i)
+        row.push_back(q.value(i));
+}
+
+QVariant CRecordset::MemberValue(const Field& f) const
+{
+    switch (f.kind) {
+    case Kind::Long: return QVariant(*static_cast<const qint32*>(f.member));
+    case Kind::Short: return QVariant(int(*static_cast<const qint16*>(f.member)));
+    case Kind::Text: return QVariant(*static_cast<const QString*>(f.member));
+    }
+    return {};
+}
+
+void CRecordset::SetMember(const Field& f, const QVariant& v)
+{
+    switch (f.kind) {
+    case Kind::Long: *static_cast<qint32*>(f.member) = static_cast<qint32>(v.toLongLong()); break;
+    case Kind::Short: *static_cast<qint16*>(f.member) = static_cast<qint16>(v.toLongLong()); break;
+    case Kind::Text: *static_cast<QString*>(f.member) = v.isNull() ? QString() : v.toString(); break;
+    }
+}
+
+void CRecordset::SetPseudoNull(const Field& f)
+{
+    switch (f.kind) {
+    case Kind::Long: *static_cast<qint32*>(f.member) = PSEUDO_NULL_LONG; break;
+    case Kind::Short: *static_cast<qint16*>(f.member) = PSEUDO_NULL_SHORT; break;
+    case Kind::Text: static_cast<QString*>(f.member)->clear(); break;
+    }
+}
+
+void CRecordset::LoadCurrent()
+{
+    const bool current = m_nPos >= 0 && m_nPos < static_cast<long long>(m_rows.size()) && !m_rows[m_nPos].empty();
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        SetMember(m_fields[i], current ? m_rows[m_nPos][i + 1] : QVariant());
+}
+
+void CRecordset::CheckOpen() const
+{
+    if (!m_bOpen)
+        Throw(QStringLiteral("El conjunto de registros no está abierto."));
+}
+
+void CRecordset::CheckCurrent() const
+{
+    CheckOpen();
+    if (m_nPos < 0 || m_nPos >= static_cast<long long>(m_rows.size()) || m_rows[m_nPos].empty())
+        Throw(QString::fromUtf8(kNoCurrentRow));
+}
+
+bool CRecordset::IsEOF() const
+{
+    return !m_bOpen || m_nPos >= static_cast<long long>(m_rows.size());
+}
+
+bool CRecordset::IsBOF() const
+{
+    return !m_bOpen || m_nPos < 0 || m_rows.empty();
+}
+
+void CRecordset::SkipDeleted()
+{
+    while (m_nPos < static_cast<long long>(m_rows.size()) && m_rows[m_nPos].empty())
+        ++m_nPos;
+}
+
+void CRecordset::MoveNext()
+{
+    CheckOpen();
+    if (IsEOF())
+        Throw(QString::fromUtf8(kNoCurrentRow));
+    m_editMode = EditMode::None;
+    ++m_nPos;
+    SkipDeleted();
+    LoadCurrent();
+}
+
+void CRecordset::MoveFirst()
+{
+    CheckOpen();
+    m_editMode = EditMode::None;
+    m_nPos = 0;
+    SkipDeleted();
+    if (IsEOF())
+        Throw(QString::fromUtf8(kNoCurrentRow));
+    LoadCurrent();
+}
+
+void CRecordset::MoveLast()
+{
+    CheckOpen();
+    long long last = static_cast<long long>(m_rows.size()) - 1;
+    while (last >= 0 && m_rows[last].empty())
+        --last;
+    if (last < 0)
+        Throw(QString::fromUtf8(kNoCurrentRow));
+    m_editMode = EditMode::None;
+    m_nPos = last;
+    LoadCurrent();
+}
+
+void CRecordset::AddNew()
+{
+    CheckOpen();
+    m_editMode = EditMode::AddNew;
+    m_nPosBeforeAdd = m_nPos;
+    for (Field& f : m_fields) {
+        SetPseudoNull(f);
+        f.cached = MemberValue(f);
+    }
+}
+
+void CRecordset::Edit()
+{
+    CheckCurrent();
+    LoadCurrent();
+    for (Field& f : m_fields)
+        f.cached = MemberValue(f);
+    m_editMode = EditMode::Edit;
+}
+
+void CRecordset::CancelUpdate()
+{
+    if (m_editMode == EditMode::None)
+        return;
+    if (m_editMode == EditMode::AddNew)
+        m_nPos = m_nPosBeforeAdd;
+    m_editMode = EditMode::None;
+    LoadCurrent();
+}
+
+void CRecordset::ExecOrThrow(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    if (!q.prepare(sql))
+        Throw(Describe(q.lastError()));
+    for (const QVariant& v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        Throw(Describe(q.lastError()));
+}
+
+void CRecordset::Update()
+{
+    CheckOpen();
+    if (m_editMode == EditMode::None)
+        Throw(QStringLiteral("Update sin AddNew o Edit."));
+
+    QStringList columns;
+    QVariantList values;
+    for (const Field& f : m_fields) {
+        const QVariant v = MemberValue(f);
+        if (v != f.cached) {
+            columns << f.column;
+            values << v;
+        }
+    }
+
+    if (m_editMode == EditMode::AddNew) {
+        QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+        QString sql;
+        if (columns.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName());
+        } else {
+            QStringList marks;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(TableName(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        if (!q.prepare(sql))
+            Throw(Describe(q.lastError()));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            Throw(Describe(q.lastError()));
+        const qint64 rowid = q.lastInsertId().toLongLong();
+        std::vector<QVariant> row;
+        ReadRow(rowid, row);
+        // A position past the end stays past the end: the new row is not made current.
+        const bool wasPastEnd = m_nPosBeforeAdd >= static_cast<long long>(m_rows.size());
+        m_rows.push_back(std::move(row));
+        m_nPos = wasPastEnd ? static_cast<long long>(m_rows.size()) : m_nPosBeforeAdd;
+    } else {
+        if (!columns.isEmpty()) {
+            const qint64 rowid = m_rows[m_nPos][0].toLongLong();
+            QStringList sets;
+            for (const QString& c : columns)
+                sets << c + QStringLiteral(" = ?");
+            QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+            if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                               .arg(TableName(), sets.join(QStringLiteral(", ")))))
+                Throw(Describe(q.lastError()));
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            q.addBindValue(rowid);
+            if (!q.exec())
+                Throw(Describe(q.lastError()));
+            if (q.numRowsAffected() == 0)
+                Throw(QStringLiteral("El registro ya no existe."));
+            ReadRow(rowid, m_rows[m_nPos]);
+        }
+    }
+    m_editMode = EditMode::None;
+    LoadCurrent();
+}
+
+void CRecordset::Delete()
+{
+    CheckCurrent();
+    m_editMode = EditMode::None;
+    ExecOrThrow(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(TableName()),
+                {m_rows[m_nPos][0]});
+    m_rows[m_nPos].clear();
+}
+
+void CRecordset::Requery()
+{
+    CheckOpen();
+    RunQuery();
+    LoadCurrent();
+}
+
+void CRecordset::Close()
+{
+    m_editMode = EditMode::None;
+    m_bOpen = false;
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_nPos = 0;
+}
+
+bool CRecordset::IsFieldNull(const void* member) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const Field& f = m_fields[i];
+        if (f.member != member)
+            continue;
+        if (m_editMode == EditMode::AddNew)
+            return MemberValue(f) == f.cached;
+        if (m_nPos < 0 || m_nPos >= static_cast<long long>(m_rows.size()) || m_rows[m_nPos].empty())
+            return true;
+        return m_rows[m_nPos][i + 1].isNull();
+    }
+    return true;
+}
+
+void CRecordset::BeginTrans()
+{
+    EnsureConnection();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction())
+        Throw(Describe(db.lastError()));
+}
+
+void CRecordset::CommitTrans()
+{
+    EnsureConnection();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.commit())
+        Throw(Describe(db.lastError()));
+}
+
+void CRecordset::Rollback()
+{
+    EnsureConnection();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.rollback())
+        Throw(Describe(db.lastError()));
+}

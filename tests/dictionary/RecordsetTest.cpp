@@ -1,0 +1,387 @@
+// The recordsets over a temporary dictionary file: reading, appending, changing, deleting,
+// the lazy connection and the failures the engine reports.
+#include "support/TempDictionary.h"
+#include "dictionary/CBezierSet.h"
+#include "dictionary/CGroupSet.h"
+#include "dictionary/CImageSet.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList ReadNames(CGroupSet& set)
+{
+    QStringList names;
+    set.Open();
+    while (!set.IsEOF()) {
+        names << set.m_nombre;
+        set.MoveNext();
+    }
+    set.Close();
+    return names;
+}
+
+} // namespace
+
+TEST(Recordset, ReadsEveryBoundColumnInOrder)
+{
+    TempDictionary dict(TempDictionary::Empty);
+    dict.Exec("INSERT INTO Grupo (nombre) VALUES ('B'), ('A')");
+    dict.Exec("INSERT INTO Imagen (nombre, icono, nro_grupo) VALUES ('i2', 'x', 2), ('i1', NULL, 1), ('i3', NULL, 2)");
+    dict.Exec("INSERT INTO Curvas VALUES (7, 3, 11, 12, 13, 21, 22, 23)");
+
+    CGroupSet groups;
+    EXPECT_EQ(ReadNames(groups), (QStringList{"B", "A"}));
+
+    CImageSet images;
+    images.m_strSort = "nro_grupo";
+    images.Open();
+    QList<QVariantList> seen;
+    while (!images.IsEOF()) {
+        seen << QVariantList{images.m_nro_imagen, images.m_nombre, images.m_icono, images.m_nro_grupo};
+        images.MoveNext();
+    }
+    const QList<QVariantList> expected{{2, "i1", "", 1}, {1, "i2", "x", 2}, {3, "i3", "", 2}};
+    EXPECT_EQ(seen, expected);
+
+    CBezierSet curves;
+    curves.Open();
+    ASSERT_FALSE(curves.IsEOF());
+    EXPECT_EQ((QList<int>{curves.m_nro_imagen, curves.m_nro_curva, curves.m_X1, curves.m_X2, curves.m_X3,
+                          curves.m_Y1, curves.m_Y2, curves.m_Y3}),
+              (QList<int>{7, 3, 11, 12, 13, 21, 22, 23}));
+    curves.MoveNext();
+    EXPECT_TRUE(curves.IsEOF());
+}
+
+TEST(Recordset, FilterAndSortStayForLaterOpens)
+{
+    TempDictionary dict(TempDictionary::Empty);
+    dict.Exec("INSERT INTO Curvas (nro_imagen, nro_curva) VALUES (1, 5), (2, 0), (1, 0), (1, 2)");
+    CBezierSet set;
+    set.m_strFilter = "nro_imagen = 1";
+    set.m_strSort = "nro_curva";
+    for (int round = 0; round < 2; ++round) {
+        set.Open();
+        QList<int> order;
+        while (!set.IsEOF()) {
+            order << set.m_nro_curva;
+            set.MoveNext();
+        }
+        EXPECT_EQ(order, (QList<int>{0, 2, 5})) << "round " << round;
+        set.Close();
+    }
+    EXPECT_EQ(set.m_strFilter, "nro_imagen = 1");
+    EXPECT_EQ(set.m_strSort, "nro_curva");
+}
+
+// Appending must give the new row's key whatever the filter left from an earlier operation.
+TEST(Recordset, AppendedRowIsLastWhateverTheFilter)
+{
+    const QStringList filters{"", "nro_grupo = -1", "nro_grupo = 1", "nro_grupo = 2"};
+    for (const QString& filter : filters) {
+        TempDictionary dict(TempDictionary::Sample);
+        dict.Exec("DELETE FROM Grupo WHERE nro_grupo = 2");
+        CGroupSet set;
+        set.m_strFilter = filter;
+        set.Open();
+        set.AddNew();
+        set.m_nombre = "Grupo";
+        set.Update();
+        set.MoveLast();
+        const QVariant key = dict.Scalar("SELECT nro_grupo FROM Grupo WHERE nombre = 'Grupo'");
+        EXPECT_EQ(set.m_nro_grupo, key.toInt()) << filter.toStdString();
+        EXPECT_EQ(set.m_nombre, "Grupo");
+        // A deleted key is never handed out again.
+        EXPECT_GT(set.m_nro_grupo, 2) << filter.toStdString();
+        set.Close();
+    }
+}
+
+TEST(Recordset, AppendedRowIsReadAfterTheQueryRows)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    CGroupSet set;
+    set.Open();
+    set.AddNew();
+    set.m_nombre = "Nuevo";
+    set.Update();
+    EXPECT_EQ(set.m_nombre, "Figuras geométricas") << "the current row stays the one before AddNew";
+    QStringList names;
+    while (!set.IsEOF()) {
+        names << set.m_nombre;
+        set.MoveNext();
+    }
+    EXPECT_EQ(names, (QStringList{"Figuras geométricas", "Cubiertos", "Nuevo"}));
+}
+
+TEST(Recordset, UpdateWritesOnlyChangedMembers)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    CImageSet set;
+    set.m_strFilter = "nro_imagen = 2";
+    set.Open();
+    // Another program changes the same row after it was read.
+    dict.Exec("UPDATE Imagen SET icono = 'ajeno', nro_grupo = 2 WHERE nro_imagen = 2");
+    set.Edit();
+    set.m_nombre = "Triángulo";
+    set.Update();
+    set.Close();
+    const QList<QVariantList> rows = dict.Rows("SELECT nombre, icono, nro_grupo FROM Imagen WHERE nro_imagen = 2");
+    EXPECT_EQ(rows, (QList<QVariantList>{{"Triángulo", "ajeno", 2}}));
+}
+
+TEST(Recordset, AddNewWritesAssignedZerosAndLeavesTheRestNull)
+{
+    TempDictionary dict(TempDictionary::Empty);
+    CBezierSet curves;
+    curves.m_strFilter = "nro_imagen = 0";
+    curves.Open();
+    curves.AddNew();
+    curves.m_nro_imagen = 0;
+    curves.m_nro_curva = 0;
+    curves.m_X1 = 0;
+    curves.m_Y1 = -5;
+    curves.Update();
+    curves.Close();
+    EXPECT_EQ(dict.Rows("SELECT nro_imagen, nro_curva, X1, Y1, X2 IS NULL, Y3 IS NULL FROM Curvas"),
+              (QList<QVariantList>{{0, 0, 0, -5, 1, 1}}));
+
+    CImageSet images;
+    images.Open();
+    images.AddNew();
+    images.m_nombre = "Figura";
+    images.m_nro_grupo = 4;
+    images.Update();
+    images.MoveLast();
+    EXPECT_TRUE(images.IsFieldNull(&images.m_icono));
+    EXPECT_EQ(images.m_icono, QString());
+    EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Imagen WHERE icono IS NULL AND nombre = 'Figura' AND nro_grupo = 4"), 1);
+}
+
+TEST(Recordset, ValuesWithQuotesAreStoredAsTheyAre)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    const QString name = QStringLiteral("O'Brien \"x\"; DROP TABLE Grupo; --");
+    {
+        CGroupSet set;
+        set.Open();
+        set.AddNew();
+        set.m_nombre = name;
+        set.Update();
+        set.MoveLast();
+        const int key = set.m_nro_grupo;
+        set.Close();
+        set.m_strFilter = QStringLiteral("nro_grupo = %1").arg(key);
+        set.Open();
+        set.Edit();
+        set.m_nombre = name + name;
+        set.Update();
+        set.Close();
+    }
+    EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Grupo"), 3);
+    CGroupSet reader;
+    reader.m_strFilter = "nombre = ?";
+    reader.m_filterParams = {name + name};
+    EXPECT_EQ(ReadNames(reader), QStringList{name + name});
+}
+
+TEST(Recordset, DeleteRemovesOnlyTheCurrentRow)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    CImageSet set;
+    set.m_strFilter = "nro_imagen = 3";
+    set.Open();
+    set.Delete();
+    set.Close();
+    EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Imagen WHERE nro_imagen = 3"), 0);
+    EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Imagen"), 8);
+    EXPECT_GT(dict.Scalar("SELECT count(*) FROM Curvas WHERE nro_imagen = 3").toInt(), 0);
+}
+
+// The figure document rewrites an image's curves: requery, delete every row, append anew.
+TEST(Recordset, RewritingAllRowsOfAnOpenSet)
+{
+    TempDictionary dict(TempDictionary::Empty);
+    dict.Exec("INSERT INTO Curvas (nro_imagen, nro_curva, X1) VALUES (1, 0, 10), (1, 2, 12), (1, 5, 15), (2, 0, 99)");
+    CBezierSet set;
+    set.m_strFilter = "nro_imagen = 1";
+    set.m_strSort = "nro_curva";
+    set.Open();
+    set.Requery();
+    while (!set.IsEOF()) {
+        set.Delete();
+        set.MoveNext();
+    }
+    for (int i = 0; i < 2; ++i) {
+        set.AddNew();
+        set.m_nro_imagen = 1;
+        set.m_nro_curva = static_cast<qint16>(i);
+        set.m_X1 = 100 + i;
+        set.Update();
+    }
+    set.Close();
+    EXPECT_EQ(dict.Rows("SELECT nro_imagen, nro_curva, X1 FROM Curvas ORDER BY nro_imagen, nro_curva"),
+              (QList<QVariantList>{{1, 0, 100}, {1, 1, 101}, {2, 0, 99}}));
+}
+
+TEST(Recordset, OpenOnAnOpenSetKeepsItsPosition)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    CGroupSet set;
+    set.Open();
+    set.MoveNext();
+    set.Open();
+    EXPECT_EQ(set.m_nombre, "Cubiertos");
+}
+
+TEST(Recordset, MisuseRaisesTheException)
+{
+    TempDictionary dict(TempDictionary::Empty);
+    CGroupSet set;
+    EXPECT_THROW(set.MoveNext(), CDBException) << "closed";
+    EXPECT_THROW(set.AddNew(), CDBException) << "closed";
+    set.Open();
+    EXPECT_TRUE(set.IsEOF());
+    EXPECT_THROW(set.MoveNext(), CDBException);
+    EXPECT_THROW(set.MoveLast(), CDBException);
+    EXPECT_THROW(set.Edit(), CDBException);
+    EXPECT_THROW(set.Delete(), CDBException);
+    EXPECT_THROW(set.Update(), CDBException);
+    EXPECT_TRUE(set.IsOpen()) << "a refused operation leaves the set usable";
+    set.AddNew();
+    set.m_nombre = "g";
+    set.Update();
+    set.MoveLast();
+    EXPECT_EQ(set.m_nombre, "g");
+}
+
+TEST(Recordset, RefusedValueKeepsTheSetAndTheStore)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    CGroupSet set;
+    set.m_strFilter = "nro_grupo = 1";
+    set.Open();
+    set.Edit();
+    set.m_nombre = QString(300, u'x');
+    try {
+        set.Update();
+        ADD_FAILURE() << "a 300-character name was accepted";
+    } catch (const CDBException& e) {
+        EXPECT_TRUE(e.m_strDescription.contains("CHECK constraint failed")) << e.what();
+    }
+    set.CancelUpdate();
+    EXPECT_EQ(set.m_nombre, "Figuras geométricas");
+    EXPECT_EQ(dict.Scalar("SELECT nombre FROM Grupo WHERE nro_grupo = 1"), "Figuras geométricas");
+}
+
+struct BadFileCase {
+    const char* what;
+    std::function<void(TempDictionary&)> spoil;
+    const char* description;
+};
+
+TEST(Recordset, BadFilesRaiseTheEnginesDescription)
+{
+    const std::vector<BadFileCase> cases{
+        {"missing file", [](TempDictionary& d) { d.Remove(); }, "unable to open database file"},
+        {"not a database", [](TempDictionary& d) { d.Overwrite(QByteArray(4096, 'z')); }, "file is not a database"},
+        {"missing table", [](TempDictionary& d) { d.Exec("DROP TABLE Grupo"); }, "no such table: Grupo"},
+        {"missing column", [](TempDictionary& d) {
+             d.Exec("ALTER TABLE Grupo RENAME COLUMN nombre TO name");
+         }, "no such column"},
+    };
+    for (const BadFileCase& c : cases) {
+        TempDictionary dict(TempDictionary::Sample);
+        c.spoil(dict);
+        const bool existed = QFile::exists(dict.Path());
+        CGroupSet set;
+        try {
+            set.Open();
+            ADD_FAILURE() << c.what << ": opened";
+        } catch (const CDBException& e) {
+            EXPECT_TRUE(e.m_strDescription.contains(c.description)) << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(set.IsOpen()) << c.what;
+        EXPECT_EQ(QFile::exists(dict.Path()), existed) << c.what << ": the file was created or removed";
+    }
+}
+
+TEST(Recordset, LockedFileWaitsBoundedThenReports)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    const int previous = CRecordset::GetBusyTimeout();
+    CRecordset::SetBusyTimeout(100);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        other.setDatabaseName(dict.Path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+
+        CGroupSet set;
+        try {
+            set.Open();
+            ADD_FAILURE() << "opened a file under another's exclusive lock";
+        } catch (const CDBException& e) {
+            EXPECT_TRUE(e.m_strDescription.contains("database is locked")) << e.what();
+        }
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+        set.Open();
+        EXPECT_FALSE(set.IsEOF()) << "the lock is gone: the next Open works";
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("locker");
+    CRecordset::SetBusyTimeout(previous);
+}
+
+TEST(Recordset, ConnectionIsRetriedUntilTheFileExistsThenKept)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    const QString saved = dict.Folder() + "/saved.mdb";
+    ASSERT_TRUE(QFile::rename(dict.Path(), saved));
+    CGroupSet set;
+    EXPECT_THROW(set.Open(), CDBException);
+    EXPECT_THROW(set.Open(), CDBException);
+    ASSERT_TRUE(QFile::copy(saved, dict.Path()));
+    set.Open();
+    EXPECT_TRUE(set.IsOpen());
+    set.Close();
+    // The connection lives as long as the object: the file's going does not end it.
+    ASSERT_TRUE(QFile::remove(dict.Path()));
+    set.Open();
+    EXPECT_EQ(set.m_nombre, "Figuras geométricas");
+}
+
+TEST(Recordset, SeveralConnectionsToOneFile)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    CGroupSet groups;
+    CImageSet imagesA;
+    CImageSet imagesB;
+    CBezierSet curves;
+    curves.m_strFilter = "nro_imagen = 1";
+    groups.Open();
+    imagesA.Open();
+    imagesB.Open();
+    curves.Open();
+    imagesA.AddNew();
+    imagesA.m_nombre = "Figura";
+    imagesA.m_nro_grupo = 1;
+    imagesA.Update();
+    imagesA.MoveLast();
+    const int key = imagesA.m_nro_imagen;
+    curves.AddNew();
+    curves.m_nro_imagen = key;
+    curves.m_nro_curva = 0;
+    curves.Update();
+    imagesB.Requery();
+    imagesB.MoveLast();
+    EXPECT_EQ(imagesB.m_nro_imagen, key);
+    EXPECT_EQ(imagesB.m_nombre, "Figura");
+    EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Curvas WHERE nro_imagen = ?", {key}), 1);
+}
