@@ -1,0 +1,71 @@
+#pragma once
+// One picture in the layout of a BMP file: the information block (header and colour table, as
+// read) and the pixel block, bottom row first, rows padded to 4 bytes.
+
+#include <QIODevice>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+class QPainter;
+
+class CDib {
+public:
+    using BYTE = std::uint8_t;
+
+    CDib() = default;
+    ~CDib();
+    CDib(const CDib& other);
+    CDib& operator=(const CDib& other);
+    CDib(CDib&& other) noexcept;
+    CDib& operator=(CDib&& other) noexcept;
+
+    static const char* GetRuntimeClassName() { return "CDib"; }
+    static constexpr int SCHEMA = 0;
+
+    bool LoadFromPath(const QString& path, QIODevice::OpenMode flags = QIODevice::ReadOnly);
+    bool ReadBmp(QIODevice& file);
+    bool WriteBmp(QIODevice& file) const;
+    // Reads when loading, writes otherwise; the stream is a plain BMP file.
+    void Serialize(QIODevice& file, bool bStoring);
+
+    // Stretches the whole picture onto the rectangle; false when empty.
+    bool Paint(QPainter& dc, int x, int y, int w, int h) const;
+
+    QSize GetPixelSize() const;
+    int GetBitsPerPixel() const;
+    std::uint32_t GetImageByteCount() const;
+    std::uint32_t GetPaletteEntryCount(int bpp = 0) const;
+    void Release();
+
+    bool IsEmpty() const { return m_pInfo == nullptr; }
+    // Size of the information block as read (header, colour table and any gap).
+    std::uint32_t GetInfoSize() const { return m_nInfoSize; }
+    // The colour table, where it stands after the header; null when empty.
+    const BYTE* GetColorTable() const;
+    // Whoever writes into m_pBits calls this so that the next Paint shows the new pixels.
+    void BitsChanged() { m_image = QImage(); }
+    // The picture as an image, top row first (built once, kept until the pixels change).
+    const QImage& GetImage() const;
+
+    BYTE* m_pInfo = nullptr;
+    BYTE* m_pBits = nullptr;
+    std::int32_t m_nLastRow = 0;
+    std::int32_t m_nStride = 0;
+
+private:
+    enum class ReadResult { Ok, ReadError, Invalid };
+    ReadResult ReadParts(QIODevice& file);
+    bool DecodeRle(const BYTE* data, std::uint32_t size, int width, int height, int bpp);
+    bool FlipTopDown(std::uint32_t rowBytes, int height);
+    std::uint32_t Field32(int offset) const;
+    int Field16(int offset) const;
+    void SetField32(int offset, std::uint32_t value);
+    QImage BuildImage() const;
+
+    std::uint32_t m_nInfoSize = 0;
+    std::uint32_t m_nBitsSize = 0;
+    mutable QImage m_image;
+};
