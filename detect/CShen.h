@@ -20,9 +20,9 @@ public:
     const char* GetName() const override { return "Shen-Castan (ISEF)"; }
     void GetDescription(QString& text) const override;
 
-    // Worker threads a run may use over independent rows and columns; 0 = one per core.
-    // The result never depends on it. Not a parameter: the prototype copy does not take it.
-    int m_nThreads = 1;
+    // Worker threads for one run over independent rows and columns; 0 means one per core.
+    // Never changes a result, so a run's copy does not take it from the prototype.
+    int m_nThreads = 0;
 
     float** m_ppGradient = nullptr;
     CPixelMatrix m_input;
@@ -34,4 +34,8 @@ public:
     int m_nWindow = 7;
     int m_bHysteresis = 1;
     int m_nThinning = 1;
+
+private:
+    // Estimates the thresholds over m_ppGradient and walks it into m_edges as the edge map.
+    void Threshold(int threads);
 };
