@@ -3,13 +3,21 @@
 #include <cstdlib>
 #include <new>
 
+namespace {
+void* Calloc(std::size_t n, std::size_t size)
+{
+    n = n > 0 ? n : 1;
+    return CPixelMatrix::AllocAllowed(n * size) ? std::calloc(n, size) : nullptr;
+}
+} // namespace
+
 float** CEdgeDetector::AllocFloatImage()
 {
-    auto** image = static_cast<float**>(std::calloc(static_cast<std::size_t>(m_nRows > 0 ? m_nRows : 1), sizeof(float*)));
+    auto** image = static_cast<float**>(Calloc(static_cast<std::size_t>(m_nRows > 0 ? m_nRows : 0), sizeof(float*)));
     if (!image)
         throw std::bad_alloc();
     for (int r = 0; r < m_nRows; ++r) {
-        image[r] = static_cast<float*>(std::calloc(static_cast<std::size_t>(m_nCols > 0 ? m_nCols : 1), sizeof(float)));
+        image[r] = static_cast<float*>(Calloc(static_cast<std::size_t>(m_nCols > 0 ? m_nCols : 0), sizeof(float)));
         if (!image[r]) {
             // Leave nothing behind: the caller only ever sees a whole image or the exception.
             for (int k = 0; k < r; ++k)

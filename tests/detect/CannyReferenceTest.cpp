@@ -1,0 +1,75 @@
+// The detector against a plain pixel-by-pixel evaluation, over sizes and parameters that
+// reach the wrap-around, the borders of the fast paths and the thread split.
+#include "CannyReference.h"
+#include "CannyTestUtil.h"
+#include "detect/CCanny.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Params {
+    float sigma;
+    int low, high;
+};
+
+void ExpectSameAsReference(const Rows& p, const Params& k, int threads)
+{
+    const CannyReferenceResult ref = CannyReference(p, k.sigma, k.low, k.high);
+    CCanny c;
+    c.m_fSigma = k.sigma;
+    c.m_nLow = k.low;
+    c.m_nHigh = k.high;
+    c.m_nThreads = threads;
+    CPixelMatrix m;
+    ToMatrix(p, m);
+    ASSERT_TRUE(c.Detect(m));
+    const int R = static_cast<int>(p.size());
+    const int C = R ? static_cast<int>(p[0].size()) : 0;
+    const auto where = testing::Message() << R << "x" << C << " sigma " << k.sigma << " low " << k.low
+                                          << " high " << k.high << " threads " << threads;
+    EXPECT_EQ(FromMatrix(c.m_magnitude), ref.magnitude) << where;
+    EXPECT_EQ(FromMatrix(c.m_direction), ref.direction) << where;
+    EXPECT_EQ(FromMatrix(m), ref.edges) << where;
+}
+
+} // namespace
+
+TEST(CannyReference, SmallAndOddSizes)
+{
+    const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {9, 2}, {3, 3}, {3, 8},
+                            {5, 17}, {17, 5}, {13, 31}, {33, 29}, {1, 100}, {100, 1}, {4, 41}};
+    const Params params[] = {{1.0f, 5, 3}, {2.0f, 5, 3}, {0.6f, 5, 3}, {1.3f, 10, 40}, {3.1f, 5, 3}, {0.0f, 5, 3}};
+    unsigned seed = 1;
+    for (const auto& s : sizes)
+        for (const Params& k : params)
+            ExpectSameAsReference(ShapesPicture(s[0], s[1], seed++), k, 1);
+}
+
+TEST(CannyReference, ThreadCountsGiveTheSameBytes)
+{
+    const int sizes[][2] = {{67, 53}, {130, 77}, {31, 129}};
+    const Params params[] = {{1.0f, 5, 3}, {2.0f, 5, 3}, {1.0f, 20, 60}, {0.8f, 0, 0}};
+    unsigned seed = 7;
+    for (const auto& s : sizes)
+        for (const Params& k : params) {
+            const Rows p = ShapesPicture(s[0], s[1], seed++);
+            for (int threads : {1, 2, 3, 8})
+                ExpectSameAsReference(p, k, threads);
+        }
+}
+
+TEST(CannyReference, NoiseAndExtremeValues)
+{
+    // Hard black/white noise gives every gradient direction and many ties.
+    Rows p(41, std::vector<std::uint8_t>(45));
+    unsigned s = 99;
+    for (auto& row : p)
+        for (auto& v : row) {
+            s = s * 1103515245u + 12345u;
+            v = (s >> 16) & 1 ? 255 : 0;
+        }
+    for (const Params& k : {Params{1.0f, 5, 3}, Params{1.7f, 5, 3}, Params{1.0f, 200, 250}})
+        for (int threads : {1, 4})
+            ExpectSameAsReference(p, k, threads);
+}

@@ -1,0 +1,96 @@
+#include "image/CEdgeDetector.h"
+#include "support/AllocFailer.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reports the stages it is given and stops at the first cancelled one.
+class StagedDetector : public CEdgeDetector {
+public:
+    std::vector<int> stages;
+    bool Detect(CPixelMatrix&) override
+    {
+        for (int s : stages)
+            if (Progress(s, "etapa"))
+                return false;
+        return true;
+    }
+    const char* GetName() const override { return "prueba"; }
+    void GetDescription(QString& text) const override { text = "prueba"; }
+};
+
+struct Message {
+    UINT id;
+    WPARAM percent;
+    std::string text;
+};
+
+} // namespace
+
+TEST(EdgeDetector, StartsWithoutSizeOrWindow)
+{
+    StagedDetector d;
+    EXPECT_EQ(d.m_nRows, 0);
+    EXPECT_EQ(d.m_nCols, 0);
+    EXPECT_TRUE(d.m_hWndProgress.IsNull());
+    EXPECT_STREQ(d.GetRuntimeClassName(), "CEdgeDetector");
+}
+
+TEST(EdgeDetector, FloatImageIsZeroedAndSized)
+{
+    StagedDetector d;
+    d.m_nRows = 3;
+    d.m_nCols = 5;
+    float** image = d.AllocFloatImage();
+    ASSERT_NE(image, nullptr);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(image[r][c], 0.0f);
+    image[2][4] = 1.5f; // the last value is there to be written
+    d.FreeFloatImage(image);
+    d.FreeFloatImage(nullptr);
+}
+
+TEST(EdgeDetector, FloatImageOutOfMemoryThrowsAndKeepsNothing)
+{
+    StagedDetector d;
+    d.m_nRows = 4;
+    d.m_nCols = 2;
+    for (int failAt = 0; failAt < 5; ++failAt) {
+        AllocFailer fail(failAt);
+        EXPECT_THROW(d.AllocFloatImage(), std::bad_alloc) << failAt;
+    }
+}
+
+TEST(EdgeDetector, WithoutWindowNothingIsSentAndNothingCancels)
+{
+    StagedDetector d;
+    d.stages = {0, 50, 100};
+    CPixelMatrix m(1, 1);
+    EXPECT_TRUE(d.Detect(m));
+}
+
+TEST(EdgeDetector, ProgressIsSentWithPercentAndTextAndAnswerCancels)
+{
+    std::vector<Message> seen;
+    CWindowHandleOwner window([&](UINT id, WPARAM w, LPARAM l) -> LRESULT {
+        seen.push_back({id, w, reinterpret_cast<const char*>(l)});
+        return w == 50 ? 1 : 0;
+    });
+    StagedDetector d;
+    d.m_hWndProgress = window.Handle();
+    d.stages = {10, 50, 90};
+    CPixelMatrix m(1, 1);
+    EXPECT_FALSE(d.Detect(m));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].id, WM_RECOG_PROGRESS);
+    EXPECT_EQ(seen[0].id, 1030u);
+    EXPECT_EQ(seen[0].percent, 10u);
+    EXPECT_EQ(seen[1].percent, 50u);
+    EXPECT_EQ(seen[1].text, "etapa");
+}
