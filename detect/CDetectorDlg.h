@@ -1,0 +1,47 @@
+#pragma once
+// The detector options dialog: the chosen detector and the parameters of both detectors.
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class CDataExchange;
+class QLineEdit;
+namespace Ui {
+class DetectorDlg;
+}
+
+class CDetectorDlg : public QDialog {
+public:
+    explicit CDetectorDlg(QWidget* parent = nullptr);
+    ~CDetectorDlg() override;
+
+    // Loads the controls from the members, runs the dialog; QDialog::Accepted on a valid OK.
+    int DoModal();
+
+    int m_nHighCanny = 0;
+    int m_nLowCanny = 0;
+    double m_dHighShen = 0.0;
+    double m_dLowShen = 0.0;
+    QLineEdit* m_editLow = nullptr;
+    QLineEdit* m_editHigh = nullptr;
+    float m_fSigma = 0.0f;
+    int m_bHysteresis = 0;
+    int m_nThinning = 0;
+    int m_nWindow = 0;
+    QString m_strDetector;
+    double m_dRatio = 0.0;
+    double m_dSmoothing = 0.0;
+
+    Ui::DetectorDlg* Form() const { return m_ui.get(); }
+
+    void accept() override;
+
+protected:
+    bool OnInitDialog();
+    void DoDataExchange(CDataExchange* pDX);
+    void OnSelchangeDetector();
+
+private:
+    std::unique_ptr<Ui::DetectorDlg> m_ui;
+};

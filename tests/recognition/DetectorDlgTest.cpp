@@ -1,0 +1,349 @@
+#include "detect/CDetectorDlg.h"
+#include "detect/CUpDownCtrl.h"
+#include "detect/DetectorPrototypes.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/WaitFor.h"
+#include "ui_DetectorDlg.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Puts the program-wide options back to their start-up values around each test.
+class DetectorOptions : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        const CCanny canny;
+        const CShen shen;
+        g_cannyPrototype.m_fSigma = canny.m_fSigma;
+        g_cannyPrototype.m_nLow = canny.m_nLow;
+        g_cannyPrototype.m_nHigh = canny.m_nHigh;
+        g_shenPrototype.m_dSmoothing = shen.m_dSmoothing;
+        g_shenPrototype.m_dLow = shen.m_dLow;
+        g_shenPrototype.m_dHigh = shen.m_dHigh;
+        g_shenPrototype.m_dRatio = shen.m_dRatio;
+        g_shenPrototype.m_nWindow = shen.m_nWindow;
+        g_shenPrototype.m_bHysteresis = shen.m_bHysteresis;
+        g_shenPrototype.m_nThinning = shen.m_nThinning;
+        g_bCannySelected = 0;
+    }
+
+    // Runs the options command; the script drives the open dialog. A dialog the script leaves
+    // open is cancelled, so a failing check never blocks the suite.
+    bool RunOptions(const std::function<void(CDetectorDlg*, Ui::DetectorDlg*)>& script)
+    {
+        bool ran = false;
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* dlg = dynamic_cast<CDetectorDlg*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            poll->stop();
+            ran = true;
+            script(dlg, dlg->Form());
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        poll->start();
+        const bool confirmed = EditDetectorOptions(nullptr);
+        delete poll;
+        EXPECT_TRUE(ran);
+        return confirmed;
+    }
+
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+    MessageBoxRecorder boxes;
+};
+
+TEST_F(DetectorOptions, FirstOpeningShowsShenCastanWithItsDefaults)
+{
+    EXPECT_FALSE(RunOptions([](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
+        EXPECT_EQ(dlg->windowTitle(), "Dialog");
+        EXPECT_EQ(ui->comboDetector->currentText(), "Shen-Castan (ISEF)");
+        EXPECT_EQ(ui->editHigh->text(), "22.000");
+        EXPECT_EQ(ui->editLow->text(), "20.000");
+        EXPECT_EQ(ui->editRatio->text(), "0.99");
+        EXPECT_EQ(ui->editSmoothing->text(), "0.035");
+        EXPECT_EQ(ui->editWindow->text(), "7");
+        EXPECT_EQ(ui->editThinning->text(), "1");
+        EXPECT_TRUE(ui->checkHysteresis->isChecked());
+        EXPECT_EQ(ui->editSigma->text(), "1");
+        EXPECT_FALSE(ui->editSigma->isEnabled());
+        EXPECT_FALSE(ui->labelSigma->isEnabled());
+        EXPECT_FALSE(ui->upDownSigma->isEnabled());
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->checkHysteresis, ui->editRatio, ui->editSmoothing,
+                                                          ui->editWindow, ui->editThinning, ui->labelThinning,
+                                                          ui->upDownRatio, ui->upDownThinning, ui->editHigh,
+                                                          ui->editLow, ui->upDownHigh, ui->labelLow})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        Click(ui->buttonCancel);
+    }));
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(DetectorOptions, SwitchingToCannyShowsItsThresholdsAndOkMakesItTheChosenOne)
+{
+    EXPECT_TRUE(RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+        ASSERT_EQ(ui->comboDetector->currentText(), "Canny");
+        EXPECT_EQ(ui->editHigh->text(), "3");
+        EXPECT_EQ(ui->editLow->text(), "5");
+        EXPECT_TRUE(ui->editSigma->isEnabled());
+        EXPECT_TRUE(ui->upDownSigma->isEnabled());
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->checkHysteresis, ui->editRatio, ui->editSmoothing,
+                                                          ui->editWindow, ui->editThinning, ui->labelRatio,
+                                                          ui->upDownSmoothing, ui->upDownWindow})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        Type(ui->editSigma, "2.5");
+        Type(ui->editHigh, "40");
+        Click(ui->buttonOk);
+    }));
+    EXPECT_EQ(g_bCannySelected, 1);
+    EXPECT_FLOAT_EQ(g_cannyPrototype.m_fSigma, 2.5f);
+    EXPECT_EQ(g_cannyPrototype.m_nHigh, 40);
+    EXPECT_EQ(g_cannyPrototype.m_nLow, 5);
+
+    // The next opening starts on Canny with what was stored.
+    EXPECT_FALSE(RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        EXPECT_EQ(ui->comboDetector->currentText(), "Canny");
+        EXPECT_EQ(ui->editSigma->text(), "2.5");
+        EXPECT_EQ(ui->editHigh->text(), "40");
+        EXPECT_FALSE(ui->editRatio->isEnabled());
+        QTest::keyClick(ui->comboDetector, Qt::Key_Down);
+        EXPECT_EQ(ui->editHigh->text(), "22.000");
+        Click(ui->buttonCancel);
+    }));
+    EXPECT_EQ(g_bCannySelected, 1);
+}
+
+TEST_F(DetectorOptions, OkStoresOnlyTheShownDetectorsValues)
+{
+    // Shen-Castan fields edited, then Canny confirmed: the Shen-Castan prototype keeps its own.
+    EXPECT_TRUE(RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        Type(ui->editWindow, "9");
+        Type(ui->editRatio, "0.5");
+        Click(ui->checkHysteresis);
+        QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+        Click(ui->buttonOk);
+    }));
+    EXPECT_EQ(g_bCannySelected, 1);
+    EXPECT_EQ(g_shenPrototype.m_nWindow, 7);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dRatio, 0.99);
+    EXPECT_EQ(g_shenPrototype.m_bHysteresis, 1);
+
+    // Back to Shen-Castan: its values are stored and Canny's are left alone.
+    EXPECT_TRUE(RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        Type(ui->editSigma, "3");
+        QTest::keyClick(ui->comboDetector, Qt::Key_Down);
+        Type(ui->editHigh, "30");
+        Type(ui->editLow, "10");
+        Type(ui->editWindow, "11");
+        Type(ui->editThinning, "2");
+        Type(ui->editSmoothing, "1");
+        Type(ui->editRatio, "0.75");
+        Click(ui->checkHysteresis);
+        // Enter in a field presses the default button.
+        QTest::keyClick(ui->editLow, Qt::Key_Return);
+    }));
+    EXPECT_EQ(g_bCannySelected, 0);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dHigh, 30.0);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dLow, 10.0);
+    EXPECT_EQ(g_shenPrototype.m_nWindow, 11);
+    EXPECT_EQ(g_shenPrototype.m_nThinning, 2);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dSmoothing, 1.0);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dRatio, 0.75);
+    EXPECT_EQ(g_shenPrototype.m_bHysteresis, 0);
+    EXPECT_FLOAT_EQ(g_cannyPrototype.m_fSigma, 1.0f);
+}
+
+TEST_F(DetectorOptions, CancelInAnyFormChangesNothing)
+{
+    const std::function<void(CDetectorDlg*)> ways[] = {
+        [](CDetectorDlg* dlg) { Click(dlg->Form()->buttonCancel); },
+        [](CDetectorDlg* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); },
+        [](CDetectorDlg* dlg) { dlg->close(); },
+    };
+    for (const auto& cancel : ways) {
+        EXPECT_FALSE(RunOptions([&](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
+            Type(ui->editWindow, "3");
+            Type(ui->editHigh, "50");
+            QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+            Type(ui->editSigma, "4");
+            cancel(dlg);
+            EXPECT_FALSE(dlg->isVisible());
+        }));
+        EXPECT_EQ(g_bCannySelected, 0);
+        EXPECT_FLOAT_EQ(g_cannyPrototype.m_fSigma, 1.0f);
+        EXPECT_EQ(g_cannyPrototype.m_nHigh, 3);
+        EXPECT_EQ(g_shenPrototype.m_nWindow, 7);
+        EXPECT_DOUBLE_EQ(g_shenPrototype.m_dHigh, 22.0);
+    }
+}
+
+TEST_F(DetectorOptions, SigmaOutOfRangeIsRefusedEvenWhenShenCastanIsShown)
+{
+    EXPECT_TRUE(RunOptions([&](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
+        QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+        Type(ui->editSigma, "300");
+        QTest::keyClick(ui->comboDetector, Qt::Key_Down);
+        Click(ui->buttonOk);
+        EXPECT_TRUE(dlg->isVisible());
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Introduzca un número entre 0 y 255.");
+        EXPECT_EQ(ui->editSigma->selectedText(), "300");
+        // Put right, the same dialog is confirmed.
+        QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+        Type(ui->editSigma, "255");
+        Click(ui->buttonOk);
+        EXPECT_FALSE(dlg->isVisible());
+    }));
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_FLOAT_EQ(g_cannyPrototype.m_fSigma, 255.0f);
+}
+
+struct BadField {
+    bool canny;           // detector shown when OK is pressed
+    const char* field;    // object name of the edit
+    const char* text;     // put in by the program: digits-only edits show any text
+    const char* message;
+};
+
+TEST_F(DetectorOptions, EachBadFieldKeepsTheDialogOpenWithItsMessageAndSelection)
+{
+    const BadField cases[] = {
+        {false, "editThinning", "1.5", "Introduzca un número entero."},
+        {false, "editWindow", "", "Introduzca un número entero."},
+        {true, "editHigh", "22.000", "Introduzca un número entero."},
+        {true, "editLow", "x", "Introduzca un número entero."},
+        {false, "editHigh", "alto", "Introduzca un número."},
+        {false, "editLow", "1,5", "Introduzca un número."},
+        {false, "editRatio", "0.9.9", "Introduzca un número."},
+        {false, "editSmoothing", "-", "Introduzca un número."},
+        {true, "editSigma", "uno", "Introduzca un número."},
+        {true, "editRatio", "?", "Introduzca un número."}, // read although disabled
+    };
+    for (const auto& c : cases) {
+        boxes.Clear();
+        EXPECT_FALSE(RunOptions([&](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
+            if (c.canny)
+                QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+            auto* edit = dlg->findChild<QLineEdit*>(c.field);
+            ASSERT_TRUE(edit);
+            edit->setText(QString::fromUtf8(c.text));
+            Click(ui->buttonOk);
+            EXPECT_TRUE(dlg->isVisible()) << c.field;
+            ASSERT_EQ(boxes.Count(), 1) << c.field;
+            EXPECT_EQ(boxes.Last().text, QString::fromUtf8(c.message)) << c.field;
+            EXPECT_EQ(edit->selectedText(), edit->text()) << c.field;
+            if (edit->isEnabled()) {
+                EXPECT_EQ(dlg->focusWidget(), edit) << c.field;
+            }
+            Click(ui->buttonCancel);
+        }));
+    }
+    EXPECT_EQ(g_bCannySelected, 0);
+    EXPECT_EQ(g_shenPrototype.m_nThinning, 1);
+}
+
+TEST_F(DetectorOptions, ValuesWithoutARangeAreTakenAsTheyParse)
+{
+    EXPECT_TRUE(RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        ui->editWindow->setText("-4");
+        ui->editRatio->setText("250");
+        ui->editHigh->setText("1e3");
+        Click(ui->buttonOk);
+    }));
+    EXPECT_EQ(g_shenPrototype.m_nWindow, -4);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dRatio, 250.0);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dHigh, 1000.0);
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(DetectorOptions, DigitsOnlyFieldsRefuseTypedNonDigits)
+{
+    RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        for (QLineEdit* e : {ui->editHigh, ui->editLow, ui->editSmoothing, ui->editWindow, ui->editThinning}) {
+            Type(e, "1a.2-");
+            EXPECT_EQ(e->text(), "12") << e->objectName().toStdString();
+        }
+        for (QLineEdit* e : {ui->editRatio}) {
+            Type(e, "1a.2-");
+            EXPECT_EQ(e->text(), "1a.2-");
+        }
+        // Sigma takes anything typed once Canny is shown.
+        QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+        Type(ui->editSigma, "0.5x");
+        EXPECT_EQ(ui->editSigma->text(), "0.5x");
+        Click(ui->buttonCancel);
+    });
+}
+
+TEST_F(DetectorOptions, UpDownArrowsStepWholeNumbersWithinZeroToHundred)
+{
+    RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        // A real number in the edit is not a position: the arrows go on from their own (0).
+        ASSERT_EQ(ui->editHigh->text(), "22.000");
+        Click(ui->upDownHigh->UpButton());
+        EXPECT_EQ(ui->editHigh->text(), "1");
+        Click(ui->upDownHigh->UpButton());
+        EXPECT_EQ(ui->editHigh->text(), "2");
+
+        QTest::keyClick(ui->editWindow, Qt::Key_Up);
+        EXPECT_EQ(ui->editWindow->text(), "8");
+        QTest::keyClick(ui->editWindow, Qt::Key_Down);
+        QTest::keyClick(ui->editWindow, Qt::Key_Down);
+        EXPECT_EQ(ui->editWindow->text(), "6");
+
+        ui->editThinning->setText("0");
+        Click(ui->upDownThinning->DownButton());
+        EXPECT_EQ(ui->editThinning->text(), "0");
+        ui->editThinning->setText("100");
+        Click(ui->upDownThinning->UpButton());
+        EXPECT_EQ(ui->editThinning->text(), "100");
+
+        // Out of range: the arrows keep their own position.
+        ui->editThinning->setText("500");
+        Click(ui->upDownThinning->DownButton());
+        EXPECT_EQ(ui->editThinning->text(), "99");
+
+        Type(ui->editRatio, "0.99");
+        Click(ui->upDownRatio->UpButton());
+        EXPECT_EQ(ui->editRatio->text(), "1");
+        Click(ui->buttonCancel);
+    });
+}
+
+TEST_F(DetectorOptions, EachRunGetsAPrivateCopyOfTheChosenPrototype)
+{
+    g_shenPrototype.m_nWindow = 13;
+    std::unique_ptr<CEdgeDetector> shen(CreateChosenDetector());
+    ASSERT_EQ(shen->GetName(), std::string("Shen-Castan (ISEF)"));
+    g_shenPrototype.m_nWindow = 5;
+    EXPECT_EQ(static_cast<CShen*>(shen.get())->m_nWindow, 13);
+    EXPECT_TRUE(shen->m_hWndProgress.IsNull());
+
+    g_bCannySelected = 2; // any nonzero value names Canny
+    g_cannyPrototype.m_nHigh = 77;
+    std::unique_ptr<CEdgeDetector> canny(CreateChosenDetector());
+    ASSERT_EQ(canny->GetName(), std::string("Canny"));
+    EXPECT_EQ(static_cast<CCanny*>(canny.get())->m_nHigh, 77);
+}
+
+} // namespace
