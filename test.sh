@@ -13,4 +13,6 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DZOLV_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLV_BENCH=OFF
 (cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 900)
+# The BMP reader under libFuzzer, for about a minute, on the pictures the tests read.
+scripts/fuzz.sh 60
 echo "ZOLV: todas las pruebas pasaron."

@@ -19,6 +19,9 @@ constexpr int INFO_HEADER_SIZE = 40;
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_RLE8 = 1;
 constexpr std::uint32_t BI_RLE4 = 2;
+constexpr std::uint32_t BI_BITFIELDS = 3;
+constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
+constexpr int MASKS_END = 52;
 
 // Far beyond any real picture, and small enough that row offsets stay in 32 bits and the
 // displayed copy can still be allocated.
@@ -251,7 +254,11 @@ CDib::ReadResult CDib::ReadParts(QIODevice& file)
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return ReadResult::Invalid;
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
-    if (compression != BI_RGB && !rle)
+    const bool masks = compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS;
+    if (compression != BI_RGB && !rle && !masks)
+        return ReadResult::Invalid;
+    // The masks follow a plain header and lie inside the larger ones, at the same place.
+    if (masks && ((bpp != 16 && bpp != 32) || infoSize < MASKS_END))
         return ReadResult::Invalid;
     if ((compression == BI_RLE8 && bpp != 8) || (compression == BI_RLE4 && bpp != 4))
         return ReadResult::Invalid;
@@ -278,6 +285,8 @@ CDib::ReadResult CDib::ReadParts(QIODevice& file)
             FlipTopDown(std::uint32_t(rowBytes), int(rows));
             SetField32(8, std::uint32_t(rows));
         }
+        if (masks)
+            ExpandBitFields(std::uint32_t(rowBytes), width, int(rows), bpp);
     } else {
         // The compressed stream is as long as the image-size field says, or runs to the end.
         // No sensible encoding of this picture takes more than the cap.
@@ -306,6 +315,69 @@ CDib::ReadResult CDib::ReadParts(QIODevice& file)
     m_nLastRow = std::int32_t(rows - 1);
     m_nStride = std::int32_t((std::int64_t(width) + 3) & ~std::int64_t(3));
     return ReadResult::Ok;
+}
+
+namespace {
+
+// One colour channel of a bit-field pixel, scaled to 8 bits.
+struct Channel {
+    explicit Channel(std::uint32_t mask)
+        : mask(mask)
+    {
+        if (!mask)
+            return;
+        while (!((mask >> shift) & 1))
+            ++shift;
+        std::uint64_t top = mask >> shift;
+        while (top) {
+            ++bits;
+            top >>= 1;
+        }
+    }
+    int operator()(std::uint32_t pixel) const
+    {
+        if (!bits)
+            return 0;
+        const std::uint64_t value = (pixel & mask) >> shift;
+        if (bits >= 8)
+            return int(value >> (bits - 8));
+        const std::uint64_t max = (std::uint64_t(1) << bits) - 1;
+        return int((value * 255 + max / 2) / max);
+    }
+    std::uint32_t mask;
+    int shift = 0;
+    int bits = 0;
+};
+
+} // namespace
+
+// Masked pixels become plain 32-bit ones, so that the rest of the program (and every reader
+// of what is written) sees only the uncompressed layout.
+void CDib::ExpandBitFields(std::uint32_t rowBytes, int width, int height, int bpp)
+{
+    const Channel red(Field32(40)), green(Field32(44)), blue(Field32(48));
+    const std::size_t outRow = std::size_t(width) * 4;
+    BYTE* out = new BYTE[outRow * height];
+    for (int y = 0; y < height; ++y) {
+        const BYTE* src = m_pBits + std::size_t(y) * rowBytes;
+        BYTE* dst = out + std::size_t(y) * outRow;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = bpp == 16 ? qFromLittleEndian<quint16>(src + 2 * x)
+                                              : qFromLittleEndian<quint32>(src + 4 * x);
+            dst[4 * x] = BYTE(blue(v));
+            dst[4 * x + 1] = BYTE(green(v));
+            dst[4 * x + 2] = BYTE(red(v));
+            dst[4 * x + 3] = 0;
+        }
+    }
+    delete[] m_pBits;
+    m_pBits = out;
+    m_nBitsSize = std::uint32_t(outRow * height);
+    qToLittleEndian<quint16>(32, m_pInfo + 14);
+    SetField32(16, BI_RGB);
+    // Behind a plain header the masks sat where a colour table would now be looked for.
+    if (Field32(0) == INFO_HEADER_SIZE)
+        SetField32(32, 0);
 }
 
 bool CDib::FlipTopDown(std::uint32_t rowBytes, int height)

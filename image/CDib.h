@@ -60,6 +60,7 @@ private:
     ReadResult ReadParts(QIODevice& file);
     bool DecodeRle(const BYTE* data, std::uint32_t size, int width, int height, int bpp);
     bool FlipTopDown(std::uint32_t rowBytes, int height);
+    void ExpandBitFields(std::uint32_t rowBytes, int width, int height, int bpp);
     std::uint32_t Field32(int offset) const;
     int Field16(int offset) const;
     void SetField32(int offset, std::uint32_t value);

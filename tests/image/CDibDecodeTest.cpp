@@ -11,6 +11,7 @@ namespace {
 
 bool ReadBytesInto(CDib& dib, const QByteArray& bytes)
 {
+    SaveFuzzSeed(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -220,4 +221,54 @@ TEST(CDibDecode, PaintStretchesIntoTheRectangleAndFollowsChanges)
     // A new read replaces what is drawn.
     ASSERT_TRUE(ReadBytesInto(dib, GreyBmp8(2, 1, [](int, int) { return std::uint8_t(33); })));
     EXPECT_EQ(Painted(dib, QSize(2, 1), QRect(0, 0, 2, 1)).pixel(1, 0), qRgb(33, 33, 33));
+}
+
+TEST(CDibDecode, BitFieldPicturesBecomePlainThirtyTwoBits)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t headerSize, compression;
+        int bpp, width;
+        std::uint32_t masks[4];
+        QByteArray pixels;
+        QByteArray expected; // B, G, R, 0 per pixel
+    };
+    const Case cases[] = {
+        {"5-6-5 after a plain header", 40, 3, 16, 3, {0xF800, 0x07E0, 0x001F, 0},
+            Bytes({0x00, 0xF8, 0xE0, 0x07, 0x10, 0x00, 0, 0}),
+            // 16 of 31 steps of blue is 132 of 255.
+            Bytes({0, 0, 255, 0, 0, 255, 0, 0, 132, 0, 0, 0})},
+        {"alpha in a version 5 header", 124, 3, 32, 1, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+            Bytes({1, 2, 3, 128}), Bytes({1, 2, 3, 0})},
+        {"red in the top byte", 108, 6, 32, 1, {0xFF000000, 0x00FF0000, 0x0000FF00, 0},
+            Bytes({0x44, 0x33, 0x22, 0x11}), Bytes({0x33, 0x22, 0x11, 0})},
+        {"ten bits a channel", 40, 3, 32, 1, {0x3FF00000, 0x000FFC00, 0x000003FF, 0},
+            // red 1023, green 512, blue 4
+            Bytes({0x04, 0x00, 0xF8, 0x3F}), Bytes({1, 128, 255, 0})},
+    };
+    for (const Case& c : cases) {
+        BmpFields f;
+        f.headerSize = c.headerSize;
+        f.compression = c.compression;
+        f.bpp = c.bpp;
+        f.width = c.width;
+        f.height = 1;
+        f.pixels = c.pixels;
+        if (c.headerSize == 40)
+            f.dataOffset = 14 + 40 + 16;
+        QByteArray bytes = BuildBmp(f);
+        for (int i = 0; i < 4; ++i)
+            Put32(bytes, 54 + 4 * i, c.masks[i]);
+        CDib dib;
+        ASSERT_TRUE(ReadBytesInto(dib, bytes)) << c.name;
+        EXPECT_EQ(dib.GetBitsPerPixel(), 32) << c.name;
+        EXPECT_EQ(dib.GetPaletteEntryCount(), 0u) << c.name;
+        EXPECT_EQ(Block(dib), c.expected) << c.name;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(dib.WriteBmp(out));
+        EXPECT_EQ(Get32(out.data(), 30), 0u);
+        EXPECT_EQ(out.data().size(), 54 + c.expected.size()) << c.name;
+        EXPECT_EQ(out.data().right(c.expected.size()), c.expected) << c.name;
+    }
 }

@@ -12,6 +12,7 @@ namespace {
 
 bool ReadBytesInto(CDib& dib, const QByteArray& bytes)
 {
+    SaveFuzzSeed(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -110,6 +110,7 @@ TEST(CDibRefusal, BrokenFilesGiveTheirMessage)
     };
     for (const Case& c : cases) {
         MessageBoxRecorder boxes;
+        SaveFuzzSeed(c.bytes);
         CDib dib;
         QBuffer buffer;
         buffer.setData(c.bytes);

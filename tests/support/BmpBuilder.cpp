@@ -1,5 +1,6 @@
 #include "support/BmpBuilder.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QtEndian>
 
@@ -101,4 +102,13 @@ QByteArray ReadBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void SaveFuzzSeed(const QByteArray& bytes)
+{
+    const QString dir = qEnvironmentVariable("ZOLV_FUZZ_SEEDS");
+    if (dir.isEmpty() || bytes.size() > 4096)
+        return;
+    const QByteArray name = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+    WriteBytes(dir + '/' + QString::fromLatin1(name), bytes);
 }

@@ -42,3 +42,6 @@ std::uint32_t Get32(const QByteArray& bytes, int offset);
 
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
+
+// When ZOLV_FUZZ_SEEDS names a folder, keeps the bytes there as a seed for the fuzz target.
+void SaveFuzzSeed(const QByteArray& bytes);

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the BMP reader's fuzz target for a bounded time (seconds, default 60) on the pictures the
+# tests read. A crash is kept in tests/image/fuzz-regressions/, which the test suite replays.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz: clang++ no está instalado; se omite." >&2
+  exit 0
+fi
+cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build-fuzz fuzz_dib
+seeds=build-fuzz/seeds
+rm -rf "$seeds" && mkdir -p "$seeds"
+if [[ -x build/tests/test_image ]]; then
+  ZOLV_FUZZ_SEEDS="$PWD/$seeds" QT_QPA_PLATFORM=offscreen build/tests/test_image >/dev/null
+fi
+cp tests/image/fuzz-regressions/* "$seeds"/ 2>/dev/null || true
+export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
+build-fuzz/fuzz_dib "$seeds" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=3072 \
+  -timeout=10 -artifact_prefix=tests/image/fuzz-regressions/ -print_final_stats=1
