@@ -1,35 +1,268 @@
 #include "dictionary/CImageBar.h"
 
+#include "dictionary/ImageBarPictures.h"
+#include "platform/core/MessageBox.h"
+#include "resource.h"
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+} // namespace
+
 CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("imagebar%1").arg(IDD_IMAGEBAR));
+    m_bmpNewGroup = DrawBarButton(IDB_NEWGROUP);
+    m_bmpAddImage = DrawBarButton(IDB_ADDIMAGE);
+    m_bmpDelete = DrawBarButton(IDB_DELETEITEM);
+
+    // The tree starts 20 pixels down, 3 in from either side and from the bottom, and takes
+    // the rest of the bar's height; the buttons sit in the strip above it, at the right.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 4, 3, 3);
+    layout->setSpacing(3);
     auto* buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const QString& text, unsigned id) {
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    buttons->addStretch();
+    auto makeButton = [this, buttons](const QString& text, const QPixmap& picture, unsigned id) {
         auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("button%1").arg(id));
         b->setText(text);
+        b->setIcon(QIcon(picture));
+        b->setIconSize(picture.size());
+        b->setFixedSize(picture.width() + 6, 13);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         buttons->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, id] { emit commandTriggered(id); });
         return b;
     };
-    m_btnNewGroup = makeButton(QStringLiteral("ng"), 32771);
-    m_btnAddImage = makeButton(QStringLiteral("+"), 1010);
-    m_btnDelete = makeButton(QStringLiteral("--"), 32773);
-    buttons->addStretch();
+    m_btnNewGroup = makeButton(QStringLiteral("ng"), m_bmpNewGroup, ID_NEW_GROUP);
+    m_btnAddImage = makeButton(QStringLiteral("+"), m_bmpAddImage, ID_ADD_IMAGE);
+    m_btnDelete = makeButton(QStringLiteral("--"), m_bmpDelete, ID_DELETE_ITEM);
     layout->addLayout(buttons);
+
     m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("tree1013"));
+    m_tree->setObjectName(QStringLiteral("tree%1").arg(IDC_TREE));
     m_tree->setHeaderHidden(true);
-    layout->addWidget(m_tree);
+    m_tree->setColumnCount(1);
+    m_tree->setRootIsDecorated(false); // no lines or buttons at the root: groups open by double click
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_tree->setEditTriggers(QAbstractItemView::SelectedClicked);
+    m_tree->setIconSize(QSize(16, 16));
+    m_tree->setFrameShape(QFrame::StyledPanel);
+    m_tree->setFrameShadow(QFrame::Sunken);
+    m_tree->setUniformRowHeights(true);
+    // The selection stays as visible as with focus.
+    QPalette pal = m_tree->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    m_tree->setPalette(pal);
+    m_tree->installEventFilter(this);
+    layout->addWidget(m_tree, 1);
+
+    setTabOrder(m_btnAddImage, m_btnDelete);
+    setTabOrder(m_btnDelete, m_tree);
+    setTabOrder(m_tree, m_btnNewGroup);
 }
 
 CImageBar::~CImageBar() = default;
 
+QSize CImageBar::sizeHint() const
+{
+    // 87 x 312 dialog units in the bar's 8-point font.
+    return {130, 507};
+}
+
 bool CImageBar::FillTree()
 {
-    return true;
+    m_imageList.clear();
+    for (unsigned id : {IDI_GROUP, IDI_IMAGE, IDI_GROUP_MARKED, IDI_IMAGE_MARKED})
+        m_imageList.append(QIcon(DrawTreeIcon(id)));
+    m_tree->setIconSize(QSize(16, 16));
+
+    m_imageSet.m_strSort = QStringLiteral("nro_grupo");
+    try {
+        m_groupSet.Open();
+        m_imageSet.Open();
+    } catch (const CDBException& e) {
+        AfxMessageBox(e.m_strDescription, MB_OK);
+        // A set left open would be reused half-read by the next operation.
+        m_groupSet.Close();
+        m_imageSet.Close();
+        return true;
+    }
+
+    // Items are built apart and handed to the tree at once: one model reset instead of one
+    // per row keeps large dictionaries quick.
+    QList<QTreeWidgetItem*> groups;
+    bool ok = true;
+    try {
+        while (!m_groupSet.IsEOF()) {
+            auto* group = new QTreeWidgetItem;
+            group->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+            group->setText(0, m_groupSet.m_nombre);
+            group->setData(0, kDataRole, m_groupSet.m_nro_grupo);
+            group->setData(0, kImageRole, int(ICON_GROUP));
+            group->setIcon(0, m_imageList[ICON_GROUP]);
+            QList<QTreeWidgetItem*> children;
+            while (!m_imageSet.IsEOF() && m_imageSet.m_nro_grupo == m_groupSet.m_nro_grupo) {
+                auto* image = new QTreeWidgetItem;
+                image->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+                image->setText(0, m_imageSet.m_nombre);
+                image->setData(0, kDataRole, m_imageSet.m_nro_imagen);
+                image->setData(0, kImageRole, int(ICON_IMAGE));
+                image->setIcon(0, m_imageList[ICON_IMAGE]);
+                children.append(image);
+                m_imageSet.MoveNext();
+            }
+            group->addChildren(children);
+            groups.append(group);
+            m_groupSet.MoveNext();
+        }
+    } catch (const CDBException&) {
+        ok = false;
+    }
+    m_tree->addTopLevelItems(groups);
+    m_tree->expandAll();
+    m_groupSet.Close();
+    m_imageSet.Close();
+    return ok;
+}
+
+QTreeWidgetItem* CImageBar::InsertItem(const QString& text, int data, int image, int selectedImage,
+                                       QTreeWidgetItem* parent)
+{
+    Q_UNUSED(selectedImage); // a tree item shows one icon, selected or not
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    item->setText(0, text);
+    item->setData(0, kDataRole, data);
+    SetItemImage(item, image);
+    if (parent)
+        parent->addChild(item);
+    else
+        m_tree->addTopLevelItem(item);
+    return item;
+}
+
+void CImageBar::EditLabel(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    m_tree->setCurrentItem(item);
+    m_tree->scrollToItem(item);
+    m_tree->editItem(item, 0);
+}
+
+int CImageBar::GetItemData(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, kDataRole).toInt() : 0;
+}
+
+int CImageBar::GetItemImage(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, kImageRole).toInt() : 0;
+}
+
+void CImageBar::SetItemImage(QTreeWidgetItem* item, int image)
+{
+    item->setData(0, kImageRole, image);
+    if (image >= 0 && image < m_imageList.size())
+        item->setIcon(0, m_imageList[image]);
+    else
+        item->setIcon(0, QIcon());
+}
+
+void CImageBar::ToggleMark(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    QTreeWidgetItem* parent = item->parent();
+    if (!parent) {
+        const bool mark = GetItemImage(item) == ICON_GROUP;
+        for (int i = 0; i < item->childCount(); ++i)
+            SetItemImage(item->child(i), mark ? ICON_IMAGE_MARKED : ICON_IMAGE);
+        SetItemImage(item, mark ? ICON_GROUP_MARKED : ICON_GROUP);
+        return;
+    }
+    if (GetItemImage(item) == ICON_IMAGE) {
+        SetItemImage(item, ICON_IMAGE_MARKED);
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (GetItemImage(parent->child(i)) == ICON_IMAGE)
+                return;
+        SetItemImage(parent, ICON_GROUP_MARKED);
+    } else {
+        SetItemImage(item, ICON_IMAGE);
+        if (GetItemImage(parent) == ICON_GROUP_MARKED)
+            SetItemImage(parent, ICON_GROUP);
+    }
+}
+
+QTreeWidgetItem* CImageBar::GetFirstMarkedImage() const
+{
+    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = m_tree->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (GetItemImage(group->child(i)) == ICON_IMAGE_MARKED)
+                return group->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* CImageBar::GetNextMarkedImage(QTreeWidgetItem* item) const
+{
+    QTreeWidgetItem* group = item ? item->parent() : nullptr;
+    if (!group)
+        return nullptr;
+    for (int i = group->indexOfChild(item) + 1; i < group->childCount(); ++i)
+        if (GetItemImage(group->child(i)) == ICON_IMAGE_MARKED)
+            return group->child(i);
+    for (int g = m_tree->indexOfTopLevelItem(group) + 1; g < m_tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* next = m_tree->topLevelItem(g);
+        for (int i = 0; i < next->childCount(); ++i)
+            if (GetItemImage(next->child(i)) == ICON_IMAGE_MARKED)
+                return next->child(i);
+    }
+    return nullptr;
+}
+
+QString CImageBar::GetItemName(QTreeWidgetItem* item) const
+{
+    return item ? item->text(0) : QString();
+}
+
+QStringList CImageBar::GetMarkedNames() const
+{
+    QStringList names;
+    for (QTreeWidgetItem* item = GetFirstMarkedImage(); item; item = GetNextMarkedImage(item))
+        names << GetItemName(item);
+    return names;
+}
+
+bool CImageBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_tree || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    LRESULT result = 0;
+    if (isSignalConnected(QMetaMethod::fromSignal(&CImageBar::treeKeyDown))) {
+        emit treeKeyDown(key->key(), &result);
+    } else {
+        const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+        if (key->key() == Qt::Key_Space && !selected.isEmpty())
+            ToggleMark(selected.front());
+        result = 1;
+    }
+    // A typed character would start the tree's search by name; navigation keys still work.
+    return result != 0 && !key->text().isEmpty() && key->text().front().isPrint();
 }

@@ -1,0 +1,283 @@
+// The image bar on the offscreen platform: filling the tree, marks with the space key, the
+// order of the marked names, the buttons and the layout.
+#include "dictionary/CImageBar.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempDictionary.h"
+#include "support/WaitFor.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// "name:icon[child:icon,...]" per group, icon as the index of the image list.
+QStringList Describe(const CImageBar& bar)
+{
+    QStringList out;
+    QTreeWidget* tree = bar.GetTree();
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = tree->topLevelItem(g);
+        QStringList children;
+        for (int i = 0; i < group->childCount(); ++i)
+            children << QStringLiteral("%1:%2").arg(group->child(i)->text(0)).arg(CImageBar::GetItemImage(group->child(i)));
+        out << QStringLiteral("%1:%2[%3]").arg(group->text(0)).arg(CImageBar::GetItemImage(group)).arg(children.join(','));
+    }
+    return out;
+}
+
+QTreeWidgetItem* Find(const CImageBar& bar, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = bar.GetTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+class ImageBarTest : public ::testing::Test {
+protected:
+    void Show()
+    {
+        bar.resize(200, 500);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    }
+    // Selects an item by clicking it, then presses the space bar.
+    void Space(const QString& text)
+    {
+        QTreeWidgetItem* item = Find(bar, text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        QTreeWidget* tree = bar.GetTree();
+        tree->scrollToItem(item);
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_EQ(tree->selectedItems().value(0), item) << text.toStdString();
+        QTest::keyClick(tree, Qt::Key_Space);
+    }
+
+    MessageBoxRecorder messages;
+    CImageBar bar;
+};
+
+} // namespace
+
+TEST_F(ImageBarTest, FillsTheSampleDictionaryExpanded)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    EXPECT_TRUE(bar.FillTree());
+    EXPECT_EQ(Describe(bar), (QStringList{
+        "Figuras geométricas:0[Cuadrado:1,Triangulo:1,Circulo:1,Pentagono:1,Hexagono:1,Rectangulo:1]",
+        "Cubiertos:0[Tenedor:1,Cuchara:1,Cuchillo:1]"}));
+    QTreeWidget* tree = bar.GetTree();
+    for (int g = 0; g < tree->topLevelItemCount(); ++g)
+        EXPECT_TRUE(tree->topLevelItem(g)->isExpanded());
+    const QTreeWidgetItem* circle = Find(bar, "Circulo");
+    EXPECT_EQ(CImageBar::GetItemData(circle),
+              dict.Scalar("SELECT nro_imagen FROM Imagen WHERE nombre = 'Circulo'").toInt());
+    EXPECT_EQ(CImageBar::GetItemData(circle->parent()),
+              dict.Scalar("SELECT nro_grupo FROM Grupo WHERE nombre = 'Figuras geométricas'").toInt());
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_FALSE(bar.m_groupSet.IsOpen());
+    EXPECT_FALSE(bar.m_imageSet.IsOpen());
+    EXPECT_EQ(bar.m_imageSet.m_strSort, "nro_grupo");
+}
+
+struct WalkCase {
+    const char* what;
+    const char* groups; // SQL VALUES of (nro_grupo, nombre)
+    const char* images; // SQL VALUES of (nombre, nro_grupo), in insertion order
+    QStringList tree;
+};
+
+TEST(ImageBarWalk, AttachesImagesInOnePass)
+{
+    const std::vector<WalkCase> cases{
+        {"empty dictionary", nullptr, nullptr, {}},
+        {"images of a group keep the order they were added in", "(1,'A'),(2,'B')",
+         "('b1',2),('a1',1),('b2',2),('a2',1)", {"A:0[a1:1,a2:1]", "B:0[b1:1,b2:1]"}},
+        {"a group without images stops nothing", "(1,'A'),(2,'B'),(3,'C')", "('a',1),('c',3)",
+         {"A:0[a:1]", "B:0[]", "C:0[c:1]"}},
+        {"an image of a missing group stops every image after it", "(1,'A'),(3,'C'),(4,'D')",
+         "('a',1),('x',2),('c',3),('d',4)", {"A:0[a:1]", "C:0[]", "D:0[]"}},
+        {"an image whose group comes before the first stops all", "(2,'B'),(3,'C')", "('z',1),('b',2),('c',3)",
+         {"B:0[]", "C:0[]"}},
+    };
+    for (const WalkCase& c : cases) {
+        TempDictionary dict(TempDictionary::Empty);
+        if (c.groups)
+            dict.Exec(QStringLiteral("INSERT INTO Grupo (nro_grupo, nombre) VALUES %1").arg(c.groups));
+        if (c.images)
+            dict.Exec(QStringLiteral("INSERT INTO Imagen (nombre, nro_grupo) VALUES %1").arg(c.images));
+        MessageBoxRecorder messages;
+        CImageBar bar;
+        EXPECT_TRUE(bar.FillTree()) << c.what;
+        EXPECT_EQ(Describe(bar), c.tree) << c.what;
+        EXPECT_EQ(messages.Count(), 0) << c.what;
+    }
+}
+
+TEST_F(ImageBarTest, MissingDatabaseIsShownOnceAndLeavesAnEmptyTree)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    dict.Remove();
+    EXPECT_TRUE(bar.FillTree());
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.Last().text.contains("unable to open database file")) << messages.Last().text.toStdString();
+    EXPECT_EQ(messages.Last().type & MB_TYPEMASK, MB_OK);
+    EXPECT_EQ(bar.GetTree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(QFile::exists(dict.Path()));
+}
+
+TEST_F(ImageBarTest, ImageTableMissingClosesTheGroupSetToo)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    dict.Exec("DROP TABLE Imagen");
+    EXPECT_TRUE(bar.FillTree());
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.Last().text.contains("no such table: Imagen")) << messages.Last().text.toStdString();
+    EXPECT_FALSE(bar.m_groupSet.IsOpen());
+    EXPECT_EQ(bar.GetTree()->topLevelItemCount(), 0);
+}
+
+struct MarkCase {
+    const char* what;
+    QStringList spaces; // items pressed, in order
+    QStringList tree;   // Describe() afterwards
+};
+
+TEST(ImageBarMarks, SpaceKeyFollowsTheGroupAndImageRules)
+{
+    const std::vector<MarkCase> cases{
+        {"a group marks all its images", {"G"}, {"G:2[a:3,b:3]", "E:0[]"}},
+        {"a marked group unmarks all", {"G", "G"}, {"G:0[a:1,b:1]", "E:0[]"}},
+        {"one image of two", {"a"}, {"G:0[a:3,b:1]", "E:0[]"}},
+        {"the last unmarked image marks the group", {"b", "a"}, {"G:2[a:3,b:3]", "E:0[]"}},
+        {"unmarking one image unmarks the group", {"G", "b"}, {"G:0[a:3,b:1]", "E:0[]"}},
+        {"an empty group toggles its own icon", {"E"}, {"G:0[a:1,b:1]", "E:2[]"}},
+        {"and back", {"E", "E"}, {"G:0[a:1,b:1]", "E:0[]"}},
+    };
+    for (const MarkCase& c : cases) {
+        TempDictionary dict(TempDictionary::Empty);
+        dict.Exec("INSERT INTO Grupo (nro_grupo, nombre) VALUES (1, 'G'), (2, 'E')");
+        dict.Exec("INSERT INTO Imagen (nombre, nro_grupo) VALUES ('a', 1), ('b', 1)");
+        CImageBar bar;
+        ASSERT_TRUE(bar.FillTree());
+        bar.resize(200, 400);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        QTreeWidget* tree = bar.GetTree();
+        for (const QString& name : c.spaces) {
+            QTreeWidgetItem* item = Find(bar, name);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+            QTest::keyClick(tree, Qt::Key_Space);
+        }
+        EXPECT_EQ(Describe(bar), c.tree) << c.what;
+    }
+}
+
+TEST_F(ImageBarTest, MarkedIconIsShownAndAnImageAddedLaterIsUnmarked)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(bar.FillTree());
+    Show();
+    ASSERT_NO_FATAL_FAILURE(Space("Cubiertos"));
+    QTreeWidgetItem* fork = Find(bar, "Tenedor");
+    EXPECT_EQ(fork->icon(0).pixmap(16).toImage(), bar.m_imageList[CImageBar::ICON_IMAGE_MARKED].pixmap(16).toImage());
+    EXPECT_NE(fork->icon(0).pixmap(16).toImage(), bar.m_imageList[CImageBar::ICON_IMAGE].pixmap(16).toImage());
+
+    QTreeWidgetItem* group = fork->parent();
+    QTreeWidgetItem* added = bar.InsertItem("Figura", 99, CImageBar::ICON_IMAGE, CImageBar::ICON_IMAGE, group);
+    EXPECT_EQ(group->child(group->childCount() - 1), added);
+    EXPECT_EQ(CImageBar::GetItemImage(added), CImageBar::ICON_IMAGE);
+    EXPECT_EQ(CImageBar::GetItemImage(group), CImageBar::ICON_GROUP_MARKED);
+    EXPECT_EQ(bar.GetMarkedNames(), (QStringList{"Tenedor", "Cuchara", "Cuchillo"}));
+}
+
+TEST(ImageBarPictures, FourDistinctTreeIcons)
+{
+    TempDictionary dict(TempDictionary::Empty);
+    CImageBar bar;
+    bar.FillTree();
+    ASSERT_EQ(bar.m_imageList.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QImage a = bar.m_imageList[i].pixmap(16).toImage();
+        EXPECT_EQ(a.size(), QSize(16, 16));
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(a, bar.m_imageList[j].pixmap(16).toImage()) << i << " and " << j;
+    }
+}
+
+TEST_F(ImageBarTest, MarkedNamesComeInTreeOrder)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(bar.FillTree());
+    Show();
+    EXPECT_EQ(bar.GetFirstMarkedImage(), nullptr);
+    for (const char* name : {"Cuchillo", "Circulo", "Tenedor", "Cuadrado"})
+        ASSERT_NO_FATAL_FAILURE(Space(name));
+    EXPECT_EQ(bar.GetMarkedNames(), (QStringList{"Cuadrado", "Circulo", "Tenedor", "Cuchillo"}));
+    QTreeWidgetItem* first = bar.GetFirstMarkedImage();
+    EXPECT_EQ(bar.GetItemName(first), "Cuadrado");
+    EXPECT_EQ(bar.GetItemName(bar.GetNextMarkedImage(bar.GetNextMarkedImage(first))), "Tenedor");
+    EXPECT_EQ(bar.GetNextMarkedImage(Find(bar, "Cuchillo")), nullptr);
+}
+
+TEST_F(ImageBarTest, TypedLettersDoNotMoveTheSelection)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(bar.FillTree());
+    Show();
+    QTreeWidget* tree = bar.GetTree();
+    QTreeWidgetItem* square = Find(bar, "Cuadrado");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(square).center());
+    QTest::keyClicks(tree, "Cuc");
+    EXPECT_EQ(tree->selectedItems().value(0), square);
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(tree->selectedItems().value(0), Find(bar, "Triangulo")) << "navigation keys still move";
+}
+
+TEST_F(ImageBarTest, KeyDownGoesToTheConnectedHandler)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(bar.FillTree());
+    QList<int> keys;
+    QObject::connect(&bar, &CImageBar::treeKeyDown, &bar, [&keys](int key, LRESULT* result) {
+        keys << key;
+        *result = 0;
+    });
+    Show();
+    QTreeWidget* tree = bar.GetTree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(Find(bar, "Cuadrado")).center());
+    QTest::keyClick(tree, Qt::Key_C);
+    EXPECT_EQ(tree->selectedItems().value(0)->text(0), "Circulo") << "result 0 lets the search run";
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_C, Qt::Key_Space}));
+    EXPECT_EQ(bar.GetFirstMarkedImage(), nullptr) << "the handler, not the bar, decides";
+}
+
+TEST_F(ImageBarTest, ButtonsSendTheirCommands)
+{
+    Show();
+    QSignalSpy spy(&bar, &CImageBar::commandTriggered);
+    for (unsigned id : {32771u, 1010u, 32773u}) {
+        auto* button = bar.findChild<QToolButton*>(QStringLiteral("button%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy[0][0].toUInt(), 32771u);
+    EXPECT_EQ(spy[1][0].toUInt(), 1010u);
+    EXPECT_EQ(spy[2][0].toUInt(), 32773u);
+}
+
+TEST_F(ImageBarTest, TreeFollowsTheBarsHeight)
+{
+    Show();
+    for (const QSize size : {QSize(130, 507), QSize(180, 800)}) {
+        bar.resize(size);
+        ASSERT_TRUE(WaitFor([&] { return bar.GetTree()->geometry().bottom() == size.height() - 4; }))
+            << size.height();
+        EXPECT_EQ(bar.GetTree()->geometry(), QRect(3, 20, size.width() - 6, size.height() - 23));
+    }
+}
