@@ -385,3 +385,49 @@ TEST(Recordset, SeveralConnectionsToOneFile)
     EXPECT_EQ(imagesB.m_nombre, "Figura");
     EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Curvas WHERE nro_imagen = ?", {key}), 1);
 }
+
+TEST(Recordset, TransactionIsKeptOrUndoneAsAWhole)
+{
+    for (const bool commit : {false, true}) {
+        TempDictionary dict(TempDictionary::Sample);
+        const int rows = dict.Scalar("SELECT count(*) FROM Curvas WHERE nro_imagen = 1").toInt();
+        ASSERT_GT(rows, 0);
+        CBezierSet set;
+        set.m_strFilter = "nro_imagen = 1";
+        set.Open();
+        set.BeginTrans();
+        while (!set.IsEOF()) {
+            set.Delete();
+            set.MoveNext();
+        }
+        set.AddNew();
+        set.m_nro_imagen = 1;
+        set.m_nro_curva = 0;
+        set.Update();
+        if (commit)
+            set.CommitTrans();
+        else
+            set.Rollback();
+        set.Requery();
+        int seen = 0;
+        for (; !set.IsEOF(); set.MoveNext())
+            ++seen;
+        EXPECT_EQ(seen, commit ? 1 : rows) << (commit ? "commit" : "rollback");
+        EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Curvas WHERE nro_imagen = 1").toInt(), commit ? 1 : rows);
+    }
+}
+
+TEST(Recordset, ADamagedFileMendedLaterIsUsedAtTheNextOpen)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    QFile original(dict.Path());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray good = original.readAll();
+    original.close();
+    dict.Overwrite(QByteArray(4096, 'z'));
+    CGroupSet set;
+    EXPECT_THROW(set.Open(), CDBException);
+    dict.Overwrite(good);
+    set.Open();
+    EXPECT_EQ(set.m_nombre, "Figuras geométricas");
+}
