@@ -164,6 +164,12 @@ void CImageBar::EditLabel(QTreeWidgetItem* item)
     m_tree->editItem(item, 0);
 }
 
+QTreeWidgetItem* CImageBar::GetSelectedItem() const
+{
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
 int CImageBar::GetItemData(const QTreeWidgetItem* item)
 {
     return item ? item->data(0, kDataRole).toInt() : 0;
@@ -258,9 +264,8 @@ bool CImageBar::eventFilter(QObject* watched, QEvent* event)
     if (isSignalConnected(QMetaMethod::fromSignal(&CImageBar::treeKeyDown))) {
         emit treeKeyDown(key->key(), &result);
     } else {
-        const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
-        if (key->key() == Qt::Key_Space && !selected.isEmpty())
-            ToggleMark(selected.front());
+        if (key->key() == Qt::Key_Space && GetSelectedItem())
+            ToggleMark(GetSelectedItem());
         result = 1;
     }
     // A typed character would start the tree's search by name; navigation keys still work.

@@ -33,6 +33,8 @@ public:
     bool FillTree();
 
     QTreeWidget* GetTree() const { return m_tree; }
+    // The tree's selected item, or null.
+    QTreeWidgetItem* GetSelectedItem() const;
 
     // parent null: a root item. The item goes at the end of the parent's children.
     QTreeWidgetItem* InsertItem(const QString& text, int data, int image, int selectedImage,
