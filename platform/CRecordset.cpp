@@ -366,6 +366,8 @@ void CRecordset::Update()
         if (!q.exec())
             Throw(Describe(q.lastError()));
         const qint64 rowid = q.lastInsertId().toLongLong();
+        // The row is in the store: a failure from here on must not let a retry add it twice.
+        m_editMode = EditMode::None;
         std::vector<QVariant> row;
         ReadRow(rowid, row);
         // A position past the end stays past the end: the new row is not made current.

@@ -431,3 +431,27 @@ TEST(Recordset, ADamagedFileMendedLaterIsUsedAtTheNextOpen)
     set.Open();
     EXPECT_EQ(set.m_nombre, "Figuras geométricas");
 }
+
+// The sample dictionary's figures: K records numbered 0 to K-1, inside the figure window's
+// default client area, and every image with a figure.
+TEST(SampleDictionary, FiguresAreWholeAndFitTheWindow)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    const QList<QVariantList> images = dict.Rows("SELECT nro_imagen, nombre FROM Imagen ORDER BY nro_imagen");
+    ASSERT_EQ(images.size(), 9);
+    for (const QVariantList& image : images) {
+        CBezierSet set;
+        set.m_strFilter = QStringLiteral("nro_imagen = %1").arg(image[0].toInt());
+        set.m_strSort = "nro_curva";
+        set.Open();
+        int expected = 0;
+        for (; !set.IsEOF(); set.MoveNext(), ++expected) {
+            EXPECT_EQ(set.m_nro_curva, expected) << image[1].toString().toStdString();
+            for (const int x : {set.m_X1, set.m_X2, set.m_X3})
+                EXPECT_TRUE(x >= 0 && x < 480) << image[1].toString().toStdString() << " x " << x;
+            for (const int y : {set.m_Y1, set.m_Y2, set.m_Y3})
+                EXPECT_TRUE(y >= 0 && y < 350) << image[1].toString().toStdString() << " y " << y;
+        }
+        EXPECT_GE(expected, 3) << image[1].toString().toStdString();
+    }
+}
