@@ -1,0 +1,250 @@
+// The batch command, run as a separate process on small pictures written for each test.
+#include "detect/CCanny.h"
+#include "detect/CShen.h"
+#include "image/CDib.h"
+#include "support/BmpBuilder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QString kTool = QStringLiteral(ZOLV_BINARY_DIR "/zolv-detect");
+
+struct Result {
+    int code = -1;
+    QString out, err;
+};
+
+Result RunTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(kTool, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << "the tool did not finish";
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+std::uint8_t Shapes(int r, int c)
+{
+    const int dr = r - 9, dc = c - 11;
+    return static_cast<std::uint8_t>((dr * dr + dc * dc < 40 ? 190 : 40) + (r * 7 + c * 3) % 11);
+}
+
+// An odd width, so each stored row carries padding, which is marked to see that it is kept.
+QByteArray Picture(int width = 23, int height = 19)
+{
+    BmpFields f;
+    f.width = width;
+    f.height = height;
+    f.pixels = PixelBlock8(width, height, Shapes);
+    const int stride = (width + 3) & ~3;
+    for (int r = 0; r < height; ++r)
+        for (int c = width; c < stride; ++c)
+            f.pixels[r * stride + c] = char(0x5A);
+    return BuildBmp(f);
+}
+
+// What the program's recognition gives for the same picture and detector.
+QByteArray Expected(const QByteArray& bmp, CEdgeDetector& detector)
+{
+    CDib dib;
+    QBuffer in;
+    in.setData(bmp);
+    in.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(dib.ReadBmp(in));
+    const int w = dib.GetPixelSize().width(), h = dib.GetPixelSize().height();
+    CPixelMatrix m(h, w);
+    for (int i = 0; i < h; ++i)
+        std::memcpy(m.m_pRows[i], dib.m_pBits + (dib.m_nLastRow - i) * dib.m_nStride, w);
+    EXPECT_TRUE(detector.Detect(m));
+    QByteArray out = bmp;
+    const int bitsOffset = static_cast<int>(Get32(bmp, 10));
+    for (int i = 0; i < h; ++i)
+        std::memcpy(out.data() + bitsOffset + (dib.m_nLastRow - i) * dib.m_nStride, m.m_pRows[i], w);
+    return out;
+}
+
+class ZolvDetect : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        EXPECT_TRUE(WriteBytes(Path(name), bytes));
+        return Path(name);
+    }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(ZolvDetect, CannyGivesTheRecognitionResultWithTheInputHeader)
+{
+    const QByteArray bmp = Picture();
+    const QString in = Write("in.bmp", bmp);
+    const Result r = RunTool({"--detector", "canny", in, Path("out.bmp")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    CCanny canny;
+    const QByteArray expected = Expected(bmp, canny);
+    EXPECT_EQ(ReadBytes(Path("out.bmp")), expected);
+    EXPECT_NE(expected, bmp);
+}
+
+TEST_F(ZolvDetect, ShenIsTheDefaultDetector)
+{
+    const QByteArray bmp = Picture(29, 21);
+    const QString in = Write("in.bmp", bmp);
+    const Result r = RunTool({"--quiet", in, Path("out.bmp")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    CShen shen;
+    EXPECT_EQ(ReadBytes(Path("out.bmp")), Expected(bmp, shen));
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+TEST_F(ZolvDetect, OptionsReachTheDetector)
+{
+    const QByteArray bmp = Picture();
+    const QString in = Write("in.bmp", bmp);
+    struct Case {
+        QStringList args;
+        std::function<std::unique_ptr<CEdgeDetector>()> make;
+    };
+    const Case cases[] = {
+        {{"--detector", "canny", "--sigma", "2", "--low", "10", "--high", "40"},
+         [] {
+             auto c = std::make_unique<CCanny>();
+             c->m_fSigma = 2;
+             c->m_nLow = 10;
+             c->m_nHigh = 40;
+             return c;
+         }},
+        {{"--high", "3", "--detector", "canny", "--low", "1"},
+         [] {
+             auto c = std::make_unique<CCanny>();
+             c->m_nLow = 1;
+             c->m_nHigh = 3;
+             return std::unique_ptr<CEdgeDetector>(std::move(c));
+         }},
+        {{"--smoothing", "0.5", "--ratio", "0.8", "--window", "5", "--hysteresis", "0", "--thinning", "2", "--low",
+          "1.5", "--high", "2.5"},
+         [] {
+             auto s = std::make_unique<CShen>();
+             s->m_dSmoothing = 0.5;
+             s->m_dRatio = 0.8;
+             s->m_nWindow = 5;
+             s->m_bHysteresis = 0;
+             s->m_nThinning = 2;
+             return std::unique_ptr<CEdgeDetector>(std::move(s));
+         }},
+    };
+    for (const Case& k : cases) {
+        const Result r = RunTool(QStringList(k.args) << "--quiet" << in << Path("out.bmp"));
+        ASSERT_EQ(r.code, 0) << k.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        auto detector = k.make();
+        EXPECT_EQ(ReadBytes(Path("out.bmp")), Expected(bmp, *detector)) << k.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(ZolvDetect, ProgressShowsTheStagesUnlessQuiet)
+{
+    const QString in = Write("in.bmp", Picture());
+    Result r = RunTool({"--detector", "canny", in, Path("out.bmp")});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.err,
+              QString::fromUtf8("  0% Detector de contorno Canny\n"
+                                " 20% Suavizando con filtro gaussiano...\n"
+                                " 40% Contorcionando en direcciones X e Y\n"
+                                " 60% Contorcionando con la derivada\n"
+                                " 75% Suprimiendo no máximos...\n"
+                                " 85% Umbralado hysteresis...\n"
+                                "100% Detección de contorno finalizada\n"));
+    r = RunTool({"--detector", "canny", "--quiet", in, Path("out2.bmp")});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+TEST_F(ZolvDetect, BatchGoesOnPastBadPicturesAndLeavesNoPartialFile)
+{
+    BmpFields colour;
+    colour.width = 3;
+    colour.height = 2;
+    colour.bpp = 24;
+    const QString good = Write("good.bmp", Picture());
+    const QString c24 = Write("colour.bmp", BuildBmp(colour));
+    const QString broken = Write("broken.bmp", QByteArray("BMxx"));
+    const QString other = Write("other.bmp", Picture(8, 6));
+    const QString outDir = Path("out");
+    const Result r = RunTool({"--detector", "canny", "--jobs", "2", "--out-dir", outDir, good, c24,
+                              Path("missing.bmp"), broken, other});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("El formato del bitmap es 24 bpp. Debe ser de 8 bpp")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("missing.bmp")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Error de lectura 1")) << r.err.toStdString();
+    EXPECT_EQ(QDir(outDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"good.bmp", "other.bmp"}));
+    CCanny canny;
+    EXPECT_EQ(ReadBytes(QDir(outDir).filePath("other.bmp")), Expected(Picture(8, 6), canny));
+}
+
+TEST_F(ZolvDetect, FailedPictureKeepsAnExistingOutput)
+{
+    BmpFields colour;
+    colour.bpp = 4;
+    const QString in = Write("four.bmp", BuildBmp(colour));
+    const QString out = Write("out.bmp", "previous");
+    const Result r = RunTool({in, out});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("El formato del bitmap es 4 bpp. Debe ser de 8 bpp")) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(out), QByteArray("previous"));
+
+    const Result w = RunTool({"--quiet", Write("in.bmp", Picture()), Path("no/such/dir/out.bmp")});
+    EXPECT_EQ(w.code, 1);
+    EXPECT_TRUE(w.err.contains("no se puede crear")) << w.err.toStdString();
+}
+
+TEST_F(ZolvDetect, BadCommandLinesAreRefusedInSpanish)
+{
+    const QString in = Write("in.bmp", Picture());
+    const QString out = Path("out.bmp");
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--detector", "sobel", in, out}, "detector desconocido"},
+        {{"--frobnicate", in, out}, "opción desconocida: --frobnicate"},
+        {{"--detector", "canny", "--low", "1.5", in, out}, "valor no válido para --low"},
+        {{"--detector", "canny", "--sigma", "abc", in, out}, "valor no válido para --sigma"},
+        {{"--detector", "canny", "--sigma", "300", in, out}, "--sigma debe estar entre 0 y 255"},
+        {{"--sigma", "2", in, out}, "--sigma no se aplica al detector shen"},
+        {{"--detector", "canny", "--window", "5", in, out}, "--window no se aplica al detector canny"},
+        {{"--hysteresis", "2", in, out}, "--hysteresis debe ser 0 o 1"},
+        {{"--jobs", "0", in, out}, "--jobs debe ser al menos 1"},
+        {{"--ratio"}, "falta el valor de --ratio"},
+        {{in}, "indique una imagen de entrada y una de salida"},
+        {{"--out-dir", Path("d")}, "no se indicó ninguna imagen de entrada"},
+    };
+    for (const Case& k : cases) {
+        const Result r = RunTool(k.args);
+        EXPECT_EQ(r.code, 2) << k.says;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(k.says))) << k.says << " / " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << k.says;
+    }
+}
+
+TEST_F(ZolvDetect, HelpIsInSpanishAndNamesEveryOption)
+{
+    const Result r = RunTool({"--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.startsWith("Uso: zolv-detect")) << r.out.toStdString();
+    for (const char* option : {"--detector", "--sigma", "--low", "--high", "--smoothing", "--ratio", "--window",
+                               "--hysteresis", "--thinning", "--out-dir", "--jobs", "--quiet", "--help"})
+        EXPECT_TRUE(r.out.contains(option)) << option;
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8("imágenes"))) << r.out.toStdString();
+}

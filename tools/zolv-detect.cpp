@@ -1,0 +1,337 @@
+// zolv-detect: runs an edge detector over 8-bit BMP pictures exactly as the program's
+// recognition does, and writes the edge maps as BMP files.
+
+#include "detect/CCanny.h"
+#include "detect/CShen.h"
+#include "image/CDib.h"
+#include "image/CPixelMatrix.h"
+#include "platform/core/WindowHandle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kHelp =
+    "Uso: zolv-detect [opciones] ENTRADA.bmp SALIDA.bmp\n"
+    "     zolv-detect [opciones] --out-dir CARPETA ENTRADA.bmp...\n"
+    "\n"
+    "Detecta los contornos de imágenes BMP de 8 bits por píxel como lo hace la orden\n"
+    "\"Reconocer\" del programa y escribe el mapa de contornos (negro sobre blanco) en un\n"
+    "archivo BMP con la misma cabecera que la entrada.\n"
+    "\n"
+    "Opciones:\n"
+    "  --detector canny|shen  detector a usar (por omisión: shen)\n"
+    "  --sigma S              Canny: desviación típica del filtro gaussiano (0 a 255; 1)\n"
+    "  --low N, --high N      umbrales bajo y alto (Canny: enteros, 5 y 3;\n"
+    "                         Shen: reales, 20 y 22)\n"
+    "  --smoothing B          Shen: factor de suavizado del filtro ISEF (0.035)\n"
+    "  --ratio R              Shen: proporción para estimar los umbrales (0.99)\n"
+    "  --window N             Shen: ancho de la ventana del gradiente adaptativo (7)\n"
+    "  --hysteresis 0|1       Shen: 1 usa dos umbrales, 0 uno solo (1)\n"
+    "  --thinning N           Shen: factor de adelgazamiento (1)\n"
+    "  --out-dir CARPETA      escribe cada resultado en CARPETA con el nombre de su entrada\n"
+    "  --jobs N               imágenes procesadas a la vez (por omisión: una por núcleo)\n"
+    "  --quiet                no muestra el progreso de las etapas\n"
+    "  --help                 muestra esta ayuda\n"
+    "\n"
+    "El progreso de cada etapa se escribe en la salida de errores. El programa termina con\n"
+    "estado 0 si todas las imágenes se procesaron, 1 si alguna falló y 2 si las opciones\n"
+    "no son válidas.\n";
+
+void Error(const QString& text) { std::fprintf(stderr, "zolv-detect: %s\n", qUtf8Printable(text)); }
+
+struct Options {
+    bool canny = false;
+    CCanny cannyProto;
+    CShen shenProto;
+    QString outDir;
+    QStringList inputs;
+    int jobs = 0;
+    bool quiet = false;
+    QStringList cannyOnly, shenOnly; // options given that belong to one detector
+};
+
+struct Job {
+    QString in, out;
+};
+
+// Parses "--name value" pairs; false (with the message shown) on the first bad one.
+bool Parse(const QStringList& args, Options& o, bool& help)
+{
+    auto number = [](const QString& name, const QString& text, auto parse) {
+        bool ok = false;
+        const auto v = parse(text, &ok);
+        if (!ok)
+            Error(QString("valor no válido para %1: «%2»").arg(name, text));
+        return std::make_pair(ok, v);
+    };
+    auto toInt = [](const QString& t, bool* ok) { return t.toInt(ok); };
+    auto toReal = [](const QString& t, bool* ok) { return t.toDouble(ok); };
+    QString low, high;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+            return true;
+        }
+        if (a == "--quiet") {
+            o.quiet = true;
+            continue;
+        }
+        if (!a.startsWith("--")) {
+            o.inputs << a;
+            continue;
+        }
+        static const QStringList withValue = {"--detector", "--sigma", "--low", "--high", "--smoothing", "--ratio",
+                                              "--window", "--hysteresis", "--thinning", "--jobs", "--out-dir"};
+        if (!withValue.contains(a)) {
+            Error(QString("opción desconocida: %1").arg(a));
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            Error(QString("falta el valor de %1").arg(a));
+            return false;
+        }
+        const QString v = args[++i];
+        if (a == "--detector") {
+            if (v != "canny" && v != "shen") {
+                Error(QString("detector desconocido: «%1» (use canny o shen)").arg(v));
+                return false;
+            }
+            o.canny = v == "canny";
+        } else if (a == "--out-dir") {
+            o.outDir = v;
+        } else if (a == "--low") {
+            low = v;
+        } else if (a == "--high") {
+            high = v;
+        } else if (a == "--sigma") {
+            const auto [ok, s] = number(a, v, toReal);
+            if (!ok)
+                return false;
+            if (!(s >= 0 && s <= 255)) {
+                Error(QString("%1 debe estar entre 0 y 255").arg(a));
+                return false;
+            }
+            o.cannyProto.m_fSigma = static_cast<float>(s);
+            o.cannyOnly << a;
+        } else if (a == "--jobs") {
+            const auto [ok, n] = number(a, v, toInt);
+            if (!ok)
+                return false;
+            if (n < 1) {
+                Error(QString("%1 debe ser al menos 1").arg(a));
+                return false;
+            }
+            o.jobs = n;
+        } else if (a == "--hysteresis") {
+            if (v != "0" && v != "1") {
+                Error(QString("%1 debe ser 0 o 1").arg(a));
+                return false;
+            }
+            o.shenProto.m_bHysteresis = v.toInt();
+            o.shenOnly << a;
+        } else if (a == "--window" || a == "--thinning") {
+            const auto [ok, n] = number(a, v, toInt);
+            if (!ok)
+                return false;
+            (a == "--window" ? o.shenProto.m_nWindow : o.shenProto.m_nThinning) = n;
+            o.shenOnly << a;
+        } else {
+            const auto [ok, r] = number(a, v, toReal);
+            if (!ok)
+                return false;
+            (a == "--smoothing" ? o.shenProto.m_dSmoothing : o.shenProto.m_dRatio) = r;
+            o.shenOnly << a;
+        }
+    }
+    // The thresholds' type depends on the detector, which may come after them.
+    for (const auto& [name, text] : {std::make_pair(QString("--low"), low), std::make_pair(QString("--high"), high)}) {
+        if (text.isNull())
+            continue;
+        if (o.canny) {
+            const auto [ok, n] = number(name, text, toInt);
+            if (!ok)
+                return false;
+            (name == "--low" ? o.cannyProto.m_nLow : o.cannyProto.m_nHigh) = n;
+        } else {
+            const auto [ok, r] = number(name, text, toReal);
+            if (!ok)
+                return false;
+            (name == "--low" ? o.shenProto.m_dLow : o.shenProto.m_dHigh) = r;
+        }
+    }
+    const QStringList& wrong = o.canny ? o.shenOnly : o.cannyOnly;
+    if (!wrong.isEmpty()) {
+        Error(QString("%1 no se aplica al detector %2").arg(wrong.first(), o.canny ? "canny" : "shen"));
+        return false;
+    }
+    return true;
+}
+
+// Progress lines as the progress window would show them: the bar's percentage and the stage,
+// after the picture's name when several are under way.
+class ProgressPrinter {
+public:
+    explicit ProgressPrinter(const QString& name)
+        : m_owner([prefix = name.isEmpty() ? QByteArray() : (name + ": ").toUtf8()](UINT message, WPARAM percent,
+                                                                                     LPARAM text) -> LRESULT {
+              if (message == WM_RECOG_PROGRESS && text)
+                  std::fprintf(stderr, "%s%3u%% %s\n", prefix.constData(), static_cast<unsigned>(percent),
+                               reinterpret_cast<const char*>(text));
+              return 0;
+          })
+    {
+    }
+    CWindowHandle Handle() const { return m_owner.Handle(); }
+
+private:
+    CWindowHandleOwner m_owner;
+};
+
+// One picture, start to end; false after telling why.
+bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int threads)
+{
+    if (!QFileInfo(job.in).isFile()) {
+        Error(QString("no se puede abrir «%1»").arg(job.in));
+        return false;
+    }
+    CDib dib;
+    if (!dib.LoadFromPath(job.in)) {
+        Error(QString("no se pudo leer «%1»").arg(job.in));
+        return false;
+    }
+    if (dib.GetBitsPerPixel() != 8) {
+        Error(QString("%1: El formato del bitmap es %2 bpp. Debe ser de 8 bpp").arg(job.in).arg(dib.GetBitsPerPixel()));
+        return false;
+    }
+    const int width = dib.GetPixelSize().width();
+    const int height = dib.GetPixelSize().height();
+    CPixelMatrix matrix;
+    if (!matrix.Create(height, width)) {
+        Error(QString("%1: no hay memoria suficiente").arg(job.in));
+        return false;
+    }
+    for (int i = 0; i < height; ++i)
+        std::memcpy(matrix.m_pRows[i], dib.m_pBits + static_cast<std::ptrdiff_t>(dib.m_nLastRow - i) * dib.m_nStride,
+                    static_cast<size_t>(width));
+
+    std::unique_ptr<CEdgeDetector> detector;
+    if (o.canny) {
+        auto c = std::make_unique<CCanny>(o.cannyProto);
+        c->m_nThreads = threads;
+        detector = std::move(c);
+    } else {
+        auto s = std::make_unique<CShen>(o.shenProto);
+        s->m_nThreads = threads;
+        detector = std::move(s);
+    }
+    if (!o.quiet)
+        detector->m_hWndProgress = progress;
+    if (!detector->Detect(matrix)) {
+        Error(QString("%1: la detección no terminó (memoria insuficiente)").arg(job.in));
+        return false;
+    }
+    for (int i = 0; i < height; ++i)
+        std::memcpy(dib.m_pBits + static_cast<std::ptrdiff_t>(dib.m_nLastRow - i) * dib.m_nStride, matrix.m_pRows[i],
+                    static_cast<size_t>(width));
+    dib.BitsChanged();
+
+    // Written aside and renamed at the end: a failure never leaves half a file behind.
+    QSaveFile out(job.out);
+    if (!out.open(QIODevice::WriteOnly)) {
+        Error(QString("no se puede crear «%1»: %2").arg(job.out, out.errorString()));
+        return false;
+    }
+    if (!dib.WriteBmp(out)) {
+        out.cancelWriting();
+        Error(QString("no se pudo escribir «%1»").arg(job.out));
+        return false;
+    }
+    if (!out.commit()) {
+        Error(QString("no se pudo escribir «%1»: %2").arg(job.out, out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+
+    Options o;
+    bool help = false;
+    if (!Parse(args, o, help)) {
+        std::fprintf(stderr, "Pruebe «zolv-detect --help» para ver las opciones.\n");
+        return 2;
+    }
+    if (help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+
+    std::vector<Job> jobs;
+    if (o.outDir.isEmpty()) {
+        if (o.inputs.size() != 2) {
+            Error("indique una imagen de entrada y una de salida, o --out-dir y las entradas");
+            std::fprintf(stderr, "Pruebe «zolv-detect --help» para ver las opciones.\n");
+            return 2;
+        }
+        jobs.push_back({o.inputs[0], o.inputs[1]});
+    } else {
+        if (o.inputs.isEmpty()) {
+            Error("no se indicó ninguna imagen de entrada");
+            return 2;
+        }
+        if (!QDir().mkpath(o.outDir)) {
+            Error(QString("no se puede crear la carpeta «%1»").arg(o.outDir));
+            return 1;
+        }
+        for (const QString& in : o.inputs)
+            jobs.push_back({in, QDir(o.outDir).filePath(QFileInfo(in).fileName())});
+    }
+
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = std::min<int>(o.jobs > 0 ? o.jobs : cores, static_cast<int>(jobs.size()));
+    // The cores not taken by whole pictures go to the rows of each picture.
+    const int threads = std::max(1, cores / workers);
+
+    std::vector<std::unique_ptr<ProgressPrinter>> progress;
+    for (const Job& job : jobs)
+        progress.push_back(std::make_unique<ProgressPrinter>(jobs.size() > 1 ? job.in : QString()));
+    std::atomic<size_t> next{0};
+    std::atomic<int> failures{0};
+    std::atomic<int> running{workers};
+    std::vector<std::thread> pool;
+    for (int w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (size_t k; (k = next++) < jobs.size();)
+                if (!RunOne(jobs[k], o, progress[k]->Handle(), threads))
+                    ++failures;
+            if (--running == 0)
+                QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        });
+    // The progress lines are printed here, on the thread that owns the progress window.
+    app.exec();
+    for (std::thread& t : pool)
+        t.join();
+    return failures ? 1 : 0;
+}
