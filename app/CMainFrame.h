@@ -1,0 +1,70 @@
+#pragma once
+// The main window: MDI frame with the main toolbar, the status bar, the image bar docked on
+// the left and the drawing toolbar that follows the figure windows.
+
+#include "platform/CMDIFrameWnd.h"
+#include "platform/core/WindowHandle.h"
+
+class CImageBar;
+class QDockWidget;
+class QLabel;
+class QStatusBar;
+class QToolBar;
+
+class CMainFrame : public CMDIFrameWnd {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds the bars and fills the image bar's tree; false makes start-up end.
+    bool Create();
+
+    // Applies the "Window size" entries; answers the show command to show the window with.
+    // The launch request is not used.
+    int RestoreWindowPlacement(int nCmdShow);
+
+    // A figure window was opened from the image bar: count it and show the drawing toolbar.
+    void OnFigureWindowOpened();
+    int GetFigureWindowCount() const { return m_nFigureWindows; }
+
+    // Where figure frames post WM_FIGURE_CLOSED.
+    CWindowHandle GetSafeHandle() const { return m_handleOwner.Handle(); }
+
+    CImageBar* GetImageBar() const { return m_wndImageBar; }
+    QDockWidget* GetImageBarDock() const { return m_wndImageDock; }
+    QToolBar* GetDrawBar() const { return m_wndDrawBar; }
+    QToolBar* GetToolBar() const { return m_wndToolBar; }
+    QStatusBar* GetStatusBar() const { return m_wndStatusBar; }
+
+    void OnDestroy() override;
+
+protected:
+    // The image bar's button commands: the dictionary editing fills these in.
+    void OnNewGroup();
+    void OnAddImage();
+    void OnDeleteItem();
+
+    void OnUpdateViewImageBar(CCmdUI* pCmdUI);
+    void OnViewImageBar();
+    void OnViewDrawBar();
+    void OnUpdateViewDrawBar(CCmdUI* pCmdUI);
+    void OnHelpFinder();
+    LRESULT OnFigureClosed(WPARAM wParam, LPARAM lParam);
+
+private:
+    bool CreateToolBar();
+    bool CreateStatusBar();
+    bool CreateImageBar();
+    bool CreateDrawBar();
+    QToolBar* MakeToolBar(unsigned resourceId, const QString& objectName);
+
+    CImageBar* m_wndImageBar = nullptr;
+    QToolBar* m_wndDrawBar = nullptr;
+    int m_nFigureWindows = 0;
+    QStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+
+    QDockWidget* m_wndImageDock = nullptr;
+    CWindowHandleOwner m_handleOwner;
+};

@@ -1,0 +1,21 @@
+// ZOLV: outlines of shapes in grey pictures and a dictionary of Bezier figures.
+#include "app/CZOLVApp.h"
+#include "platform/MessageBoxPresenter.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    AfxLoadQtSpanish();
+    AfxInstallMessageBoxPresenter();
+    int result = 0;
+    {
+        CZOLVApp app;
+        if (!app.InitInstance())
+            return app.ExitInstance();
+        result = qapp.exec();
+        app.ExitInstance();
+    }
+    return result;
+}

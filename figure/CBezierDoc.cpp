@@ -1,0 +1,4 @@
+#include "figure/CBezierDoc.h"
+
+CBezierDoc::CBezierDoc() = default;
+CBezierDoc::~CBezierDoc() = default;

@@ -1,0 +1,4 @@
+#include "figure/CBezierFrame.h"
+
+CBezierFrame::CBezierFrame() = default;
+CBezierFrame::~CBezierFrame() = default;

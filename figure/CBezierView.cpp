@@ -1,0 +1,6 @@
+#include "figure/CBezierView.h"
+
+CBezierView::CBezierView() = default;
+CBezierView::~CBezierView() = default;
+
+void CBezierView::OnDraw(QPainter*) {}

@@ -1,0 +1,167 @@
+#include "platform/CMDIChildWnd.h"
+
+#include "platform/CDocument.h"
+#include "platform/CMDIFrameWnd.h"
+#include "platform/CView.h"
+#include "platform/CWinApp.h"
+#include "platform/CWindowPlacement.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QTimer>
+
+CMDIChildWnd::CMDIChildWnd()
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+CMDIChildWnd::~CMDIChildWnd() = default;
+
+bool CMDIChildWnd::PreCreateWindow(CREATESTRUCT&) { return true; }
+
+CDocument* CMDIChildWnd::GetActiveDocument() const { return m_pView ? m_pView->GetDocument() : nullptr; }
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<CMDIFrameWnd*>(w))
+            return frame;
+    }
+    return AfxGetMainWnd();
+}
+
+void CMDIChildWnd::SetView(CView* pView)
+{
+    m_pView = pView;
+    setWidget(pView);
+}
+
+void CMDIChildWnd::ActivateFrame(int nCmdShow)
+{
+    if (nCmdShow == -1) {
+        QMdiSubWindow* active = mdiArea() ? mdiArea()->activeSubWindow() : nullptr;
+        nCmdShow = (active && active != this && active->isMaximized()) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    }
+    CWindowPlacement::Show(this, nCmdShow);
+    if (nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_HIDE)
+        MDIActivate();
+    if (m_pView && nCmdShow != SW_SHOWMINNOACTIVE)
+        m_pView->setFocus();
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle()
+{
+    CDocument* doc = GetActiveDocument();
+    if (!doc)
+        return;
+    QString title = doc->GetTitle();
+    const QList<CView*>& views = doc->GetViews();
+    if (views.size() > 1)
+        title += QStringLiteral(":%1").arg(views.indexOf(m_pView) + 1);
+    setWindowTitle(title);
+    if (CMDIFrameWnd* main = GetMDIFrame())
+        main->OnUpdateFrameTitle();
+}
+
+void CMDIChildWnd::DestroyWindow()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    OnDestroy();
+    if (m_pView) {
+        if (CDocument* doc = m_pView->GetDocument())
+            doc->RemoveView(m_pView);
+    }
+    hide();
+    if (QMdiArea* area = mdiArea())
+        area->removeSubWindow(this);
+    deleteLater();
+}
+
+void CMDIChildWnd::MDIActivate()
+{
+    if (QMdiArea* area = mdiArea())
+        area->setActiveSubWindow(this);
+}
+
+void CMDIChildWnd::ResizeToClient(QSize client)
+{
+    ensurePolished();
+    QMargins m = contentsMargins();
+    if (QLayout* l = layout()) {
+        const QMargins lm = l->contentsMargins();
+        m += lm;
+    }
+    QSize viewExtra(0, 0);
+    if (m_pView) {
+        // The view's own frame, when it has one.
+        const int fw = m_pView->frameWidth();
+        viewExtra = QSize(2 * fw, 2 * fw);
+    }
+    const QSize total = client + viewExtra + QSize(m.left() + m.right(), m.top() + m.bottom());
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        m_rcNormal.setSize(total);
+    else
+        resize(total);
+}
+
+void CMDIChildWnd::SetNormalRect(const QRect& rect)
+{
+    m_rcNormal = rect;
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        setGeometry(rect);
+}
+
+void CMDIChildWnd::closeEvent(QCloseEvent* event)
+{
+    // The frame never closes by itself: the document decides, and destroys it.
+    event->ignore();
+    if (m_bDestroyed)
+        return;
+    CDocument* doc = GetActiveDocument();
+    if (!doc) {
+        DestroyWindow();
+        return;
+    }
+    if (!doc->CanCloseFrame(this))
+        return;
+    if (doc->GetViews().size() <= 1)
+        doc->OnCloseDocument();
+    else
+        DestroyWindow();
+}
+
+void CMDIChildWnd::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        m_rcNormal = geometry();
+}
+
+void CMDIChildWnd::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        m_rcNormal = geometry();
+}
+
+void CMDIChildWnd::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        const Qt::WindowStates now = windowState();
+        if (now & Qt::WindowMinimized) {
+            if (old & Qt::WindowMaximized)
+                m_bRestoreToMaximized = true;
+        } else if ((old & Qt::WindowMinimized) && m_bRestoreToMaximized && !(now & Qt::WindowMaximized)) {
+            // Restoring a frame minimised from maximised brings it back maximised.
+            m_bRestoreToMaximized = false;
+            QTimer::singleShot(0, this, [this] { if (!m_bDestroyed) showMaximized(); });
+        } else {
+            m_bRestoreToMaximized = false;
+        }
+    }
+    QMdiSubWindow::changeEvent(event);
+}

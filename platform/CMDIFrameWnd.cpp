@@ -1,0 +1,391 @@
+#include "platform/CMDIFrameWnd.h"
+
+#include "platform/CDocTemplate.h"
+#include "platform/CDocument.h"
+#include "platform/CMDIChildWnd.h"
+#include "platform/CView.h"
+#include "platform/CWinApp.h"
+#include "platform/core/MessageBox.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <exception>
+
+namespace {
+const char* const kCommandProperty = "zolvCommand";
+const char* const kAccelProperty = "zolvAccelerator";
+} // namespace
+
+CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
+{
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::OnSubWindowActivated);
+
+    OnCommand(57648, [this] { OnWindowNew(); });
+    OnCommand(57650, [this] { OnWindowCascade(); });
+    OnCommand(57651, [this] { OnWindowTile(); });
+    OnCommand(57649, [this] { OnWindowArrange(); });
+    for (unsigned id : {57648u, 57649u, 57650u, 57651u}) {
+        OnUpdateCommand(id, [this](CCmdUI* ui) { ui->Enable(MDIGetActive() != nullptr); });
+    }
+    OnCommand(59392, [this] { OnBarCheck(59392); });
+    OnUpdateCommand(59392, [this](CCmdUI* ui) { OnUpdateControlBarMenu(ui); });
+    OnCommand(59393, [this] { OnBarCheck(59393); });
+    OnUpdateCommand(59393, [this](CCmdUI* ui) { OnUpdateControlBarMenu(ui); });
+
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (!m_bDestroyed && !m_bRouting)
+                UpdateCommandUI();
+        });
+    }
+}
+
+CMDIFrameWnd::~CMDIFrameWnd() = default;
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
+{
+    auto* child = qobject_cast<CMDIChildWnd*>(m_mdiArea->activeSubWindow());
+    return (child && !child->IsDestroyed()) ? child : nullptr;
+}
+
+CView* CMDIFrameWnd::GetActiveView() const
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveView() : nullptr;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument() const
+{
+    CView* view = GetActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+QList<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
+{
+    QList<CMDIChildWnd*> frames;
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        auto* child = qobject_cast<CMDIChildWnd*>(w);
+        if (child && !child->IsDestroyed())
+            frames.append(child);
+    }
+    return frames;
+}
+
+QAction* CMDIFrameWnd::AddCommandAction(unsigned id, const QString& text, const QString& prompt, const QString& tooltip)
+{
+    auto* action = new QAction(text, this);
+    action->setProperty(kCommandProperty, id);
+    action->setData(id);
+    action->setStatusTip(prompt);
+    action->setToolTip(tooltip);
+    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+    m_actions.insert(id, action);
+    return action;
+}
+
+void CMDIFrameWnd::LoadMenu(unsigned menuId, const QList<MenuPopupDef>& popups)
+{
+    QList<QMenu*> menus;
+    for (const MenuPopupDef& popup : popups) {
+        auto* menu = new QMenu(popup.text, this);
+        for (const MenuItemDef& item : popup.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            // Menu items carry no shortcut of their own: the accelerator table has the keys,
+            // the text after "\t" only shows a hint.
+            QAction* action = AddCommandAction(item.id, item.text);
+            menu->addAction(action);
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateCommandUI(menu); });
+        menus.append(menu);
+    }
+    m_menus.insert(menuId, menus);
+}
+
+void CMDIFrameWnd::LoadAccelTable(const QList<AccelDef>& accels)
+{
+    for (const AccelDef& accel : accels) {
+        auto* action = new QAction(this);
+        action->setShortcut(accel.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setProperty(kAccelProperty, accel.id);
+        action->setData(accel.id);
+        const unsigned id = accel.id;
+        // Keys stay live; whether the command may run is asked when the key is pressed.
+        connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+        addAction(action);
+    }
+}
+
+bool CMDIFrameWnd::RouteCommand(unsigned id)
+{
+    if (m_bDestroyed)
+        return false;
+    const CCmdUI state = GetCommandState(id);
+    if (!state.m_bEnabled)
+        return false;
+    CMDIChildWnd* child = MDIGetActive();
+    CView* view = child ? child->GetActiveView() : nullptr;
+    CDocument* doc = view ? view->GetDocument() : nullptr;
+    CCmdTarget* chain[] = {view, doc, child, this, AfxGetApp()};
+    bool handled = false;
+    m_bRouting = true;
+    QPointer<CMDIFrameWnd> self(this);
+    try {
+        for (CCmdTarget* target : chain) {
+            if (target && target->ExecuteCommand(id)) {
+                handled = true;
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        // The framework's handling of an exception in a command: its text, and the command ends.
+        AfxMessageBox(QString::fromUtf8(e.what()), MB_OK | MB_ICONEXCLAMATION);
+        handled = true;
+    }
+    if (!self)
+        return handled;
+    m_bRouting = false;
+    QTimer::singleShot(0, this, [this] { UpdateCommandUI(); });
+    return handled;
+}
+
+CCmdUI CMDIFrameWnd::GetCommandState(unsigned id)
+{
+    CCmdUI ui(id);
+    CMDIChildWnd* child = MDIGetActive();
+    CView* view = child ? child->GetActiveView() : nullptr;
+    CDocument* doc = view ? view->GetDocument() : nullptr;
+    CCmdTarget* chain[] = {view, doc, child, this, AfxGetApp()};
+    for (CCmdTarget* target : chain) {
+        if (target && target->UpdateCommand(&ui))
+            return ui;
+    }
+    bool handled = false;
+    for (CCmdTarget* target : chain) {
+        if (target && target->HasCommandHandler(id)) {
+            handled = true;
+            break;
+        }
+    }
+    ui.m_bEnabled = handled;
+    return ui;
+}
+
+void CMDIFrameWnd::ApplyState(unsigned id, const CCmdUI& state)
+{
+    for (QAction* action : m_actions.values(id)) {
+        if (action->isEnabled() != state.m_bEnabled)
+            action->setEnabled(state.m_bEnabled);
+        const bool checked = state.m_nCheck != 0;
+        if (action->isCheckable() != checked && checked)
+            action->setCheckable(true);
+        if (action->isCheckable() && action->isChecked() != checked)
+            action->setChecked(checked);
+        if (state.m_bTextSet && action->text() != state.m_strText)
+            action->setText(state.m_strText);
+    }
+}
+
+void CMDIFrameWnd::UpdateCommandUI()
+{
+    if (m_bDestroyed)
+        return;
+    const QList<unsigned> ids = m_actions.uniqueKeys();
+    for (unsigned id : ids)
+        ApplyState(id, GetCommandState(id));
+}
+
+void CMDIFrameWnd::UpdateCommandUI(QMenu* menu)
+{
+    if (m_bDestroyed)
+        return;
+    for (QAction* action : menu->actions()) {
+        const QVariant id = action->property(kCommandProperty);
+        if (id.isValid())
+            ApplyState(id.toUInt(), GetCommandState(id.toUInt()));
+    }
+}
+
+void CMDIFrameWnd::RegisterControlBar(unsigned id, QWidget* bar)
+{
+    if (!m_bars.contains(id))
+        m_bars.insert(id, bar);
+}
+
+bool CMDIFrameWnd::IsBarVisible(const QWidget* bar)
+{
+    return bar && !bar->isHidden();
+}
+
+void CMDIFrameWnd::ShowControlBar(QWidget* bar, bool bShow)
+{
+    if (!bar)
+        return;
+    bar->setVisible(bShow);
+}
+
+void CMDIFrameWnd::OnBarCheck(unsigned id)
+{
+    QWidget* bar = GetControlBar(id);
+    if (bar)
+        ShowControlBar(bar, !IsBarVisible(bar));
+}
+
+void CMDIFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
+{
+    QWidget* bar = GetControlBar(pCmdUI->m_nID);
+    pCmdUI->Enable(bar != nullptr);
+    pCmdUI->SetCheck(IsBarVisible(bar) ? 1 : 0);
+}
+
+void CMDIFrameWnd::SetIdleMessage(const QString& text)
+{
+    m_strIdleMessage = text;
+    if (!m_messagePane) {
+        m_messagePane = new QLabel(this);
+        m_messagePane->setObjectName(QStringLiteral("messagePane"));
+        statusBar()->addWidget(m_messagePane, 1);
+    }
+    m_messagePane->setText(text);
+}
+
+void CMDIFrameWnd::SetMessageText(const QString& text)
+{
+    if (m_messagePane)
+        m_messagePane->setText(text.isEmpty() ? m_strIdleMessage : text);
+}
+
+QString CMDIFrameWnd::GetMessageText() const
+{
+    return m_messagePane ? m_messagePane->text() : QString();
+}
+
+bool CMDIFrameWnd::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip && m_messagePane) {
+        SetMessageText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle()
+{
+    const QString base = AfxGetAppTitle();
+    CMDIChildWnd* child = MDIGetActive();
+    CDocument* doc = child ? child->GetActiveDocument() : nullptr;
+    if (!doc) {
+        setWindowTitle(base);
+        return;
+    }
+    const QString docTitle = child->windowTitle().isEmpty() ? doc->GetTitle() : child->windowTitle();
+    setWindowTitle(child->isMaximized() ? QStringLiteral("%1 - [%2]").arg(base, docTitle)
+                                        : QStringLiteral("%1 - %2").arg(base, docTitle));
+}
+
+void CMDIFrameWnd::OnUpdateFrameMenu()
+{
+    unsigned menuId = m_nDefaultMenu;
+    if (CDocument* doc = GetActiveDocument()) {
+        if (CDocTemplate* t = doc->GetDocTemplate()) {
+            if (m_menus.contains(t->GetResourceID()))
+                menuId = t->GetResourceID();
+        }
+    }
+    if (menuId == m_nActiveMenu && !menuBar()->actions().isEmpty())
+        return;
+    m_nActiveMenu = menuId;
+    menuBar()->clear();
+    for (QMenu* menu : m_menus.value(menuId))
+        menuBar()->addMenu(menu);
+}
+
+void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow*)
+{
+    CMDIChildWnd* child = MDIGetActive();
+    if (child != m_pLastActive) {
+        CView* oldView = m_pLastActive ? m_pLastActive->GetActiveView() : nullptr;
+        CView* newView = child ? child->GetActiveView() : nullptr;
+        if (oldView)
+            oldView->OnActivateView(false, newView, oldView);
+        m_pLastActive = child;
+        emit activeFrameChanged(child);
+    }
+    OnUpdateFrameMenu();
+    OnUpdateFrameTitle();
+    UpdateCommandUI();
+}
+
+void CMDIFrameWnd::DestroyWindow()
+{
+    if (m_bDestroyed)
+        return;
+    if (CWinApp* app = AfxGetApp())
+        app->CloseAllDocuments(true);
+    OnDestroy();
+    m_bDestroyed = true;
+    hide();
+    deleteLater();
+}
+
+void CMDIFrameWnd::closeEvent(QCloseEvent* event)
+{
+    if (m_bDestroyed) {
+        event->accept();
+        return;
+    }
+    CWinApp* app = AfxGetApp();
+    if (app && !app->SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    DestroyWindow();
+}
+
+void CMDIFrameWnd::OnWindowNew()
+{
+    CMDIChildWnd* active = MDIGetActive();
+    CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+    CDocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
+    if (!tmpl)
+        return;
+    CMDIChildWnd* frame = tmpl->CreateNewFrame(doc, active);
+    if (frame)
+        tmpl->InitialUpdateFrame(frame, doc, true);
+}
+
+void CMDIFrameWnd::OnWindowCascade() { m_mdiArea->cascadeSubWindows(); }
+
+void CMDIFrameWnd::OnWindowTile() { m_mdiArea->tileSubWindows(); }
+
+void CMDIFrameWnd::OnWindowArrange()
+{
+    // Minimised windows in a row along the bottom of the area.
+    const QRect area = m_mdiArea->viewport()->rect();
+    int x = 0;
+    for (CMDIChildWnd* frame : GetChildFrames()) {
+        if (!frame->isMinimized())
+            continue;
+        const QSize size = frame->size();
+        frame->move(x, area.bottom() - size.height() + 1);
+        x += size.width();
+    }
+}

@@ -1,0 +1,106 @@
+#include "platform/CScrollView.h"
+
+#include "platform/CMDIChildWnd.h"
+
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+int HimetricToPixels(int value, int dpi)
+{
+    // Hundredths of a millimetre: 2540 per inch.
+    return static_cast<int>((static_cast<long long>(value) * dpi + 1270) / 2540);
+}
+} // namespace
+
+CScrollView::CScrollView(QWidget* parent) : CView(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void CScrollView::SetScrollSizes(int nMapMode, QSize sizeTotal, QSize sizePage, QSize sizeLine)
+{
+    m_nMapMode = nMapMode;
+    m_totalLog = sizeTotal;
+    m_pageLog = sizePage;
+    if (m_pageLog.width() == 0)
+        m_pageLog.setWidth(m_totalLog.width() / 10);
+    if (m_pageLog.height() == 0)
+        m_pageLog.setHeight(m_totalLog.height() / 10);
+    m_lineLog = sizeLine;
+    if (m_lineLog.width() == 0)
+        m_lineLog.setWidth(m_pageLog.width() / 10);
+    if (m_lineLog.height() == 0)
+        m_lineLog.setHeight(m_pageLog.height() / 10);
+    m_totalDev = LogicalToDevice(m_totalLog);
+    m_pageDev = LogicalToDevice(m_pageLog);
+    m_lineDev = LogicalToDevice(m_lineLog);
+    UpdateBars();
+    Invalidate();
+}
+
+QSize CScrollView::LogicalToDevice(QSize size) const
+{
+    if (m_nMapMode != MM_HIMETRIC)
+        return size;
+    return QSize(HimetricToPixels(size.width(), logicalDpiX()), HimetricToPixels(size.height(), logicalDpiY()));
+}
+
+QPoint CScrollView::DeviceToLogical(QPoint p) const
+{
+    if (m_nMapMode != MM_HIMETRIC)
+        return p;
+    return QPoint(p.x() * 2540 / logicalDpiX(), p.y() * 2540 / logicalDpiY());
+}
+
+QPoint CScrollView::GetDeviceScrollPosition() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QPoint CScrollView::GetScrollPosition() const { return DeviceToLogical(GetDeviceScrollPosition()); }
+
+void CScrollView::ScrollToPosition(QPoint logical)
+{
+    const QSize dev = LogicalToDevice(QSize(logical.x(), logical.y()));
+    horizontalScrollBar()->setValue(dev.width());
+    verticalScrollBar()->setValue(dev.height());
+}
+
+void CScrollView::ResizeParentToFit(bool)
+{
+    CMDIChildWnd* frame = GetParentFrame();
+    if (!frame)
+        return;
+    frame->ResizeToClient(m_totalDev);
+    UpdateBars();
+}
+
+void CScrollView::OnPrepareDC(QPainter* pDC, CPrintInfo* pInfo)
+{
+    CView::OnPrepareDC(pDC, pInfo);
+    if (!pInfo)
+        pDC->translate(-GetDeviceScrollPosition());
+}
+
+void CScrollView::resizeEvent(QResizeEvent* event)
+{
+    CView::resizeEvent(event);
+    UpdateBars();
+}
+
+void CScrollView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void CScrollView::UpdateBars()
+{
+    const QSize view = viewport()->size();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, qMax(0, m_totalDev.width() - view.width()));
+    v->setRange(0, qMax(0, m_totalDev.height() - view.height()));
+    h->setPageStep(qMax(1, m_pageDev.width()));
+    v->setPageStep(qMax(1, m_pageDev.height()));
+    h->setSingleStep(qMax(1, m_lineDev.width()));
+    v->setSingleStep(qMax(1, m_lineDev.height()));
+}

@@ -1,0 +1,141 @@
+#include "platform/CView.h"
+
+#include "platform/CDocument.h"
+#include "platform/CMDIChildWnd.h"
+#include "platform/CWinApp.h"
+#include "platform/core/MessageBox.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+CView::CView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+}
+
+CView::~CView()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+CMDIChildWnd* CView::GetParentFrame() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<CMDIChildWnd*>(w))
+            return frame;
+    }
+    return nullptr;
+}
+
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+void CView::OnUpdate(CView*, LPARAM, QObject*) { Invalidate(); }
+
+void CView::OnPrepareDC(QPainter*, CPrintInfo*) {}
+
+void CView::OnActivateView(bool, CView*, CView*) {}
+
+bool CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+void CView::OnBeginPrinting(QPainter*, CPrintInfo*) {}
+
+void CView::OnPrint(QPainter* pDC, CPrintInfo* pInfo)
+{
+    OnPrepareDC(pDC, pInfo);
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(QPainter*, CPrintInfo*) {}
+
+bool CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    if (pInfo->m_bDirect || pInfo->m_bPreview || !pInfo->m_pPrinter)
+        return true;
+    QPrintDialog dialog(pInfo->m_pPrinter, this);
+    dialog.setMinMax(pInfo->m_nMinPage, pInfo->m_nMaxPage);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CView::PrintPages(QPainter* pDC, CPrintInfo* pInfo, QPagedPaintDevice* device)
+{
+    if (pInfo->m_pPrinter)
+        pInfo->m_rectDraw = pInfo->m_pPrinter->pageLayout().paintRectPixels(pInfo->m_pPrinter->resolution());
+    OnBeginPrinting(pDC, pInfo);
+    for (int page = pInfo->m_nMinPage; page <= pInfo->m_nMaxPage && pInfo->m_bContinuePrinting; ++page) {
+        if (page != pInfo->m_nMinPage && device)
+            device->newPage();
+        pInfo->m_nCurPage = page;
+        pDC->save();
+        OnPrint(pDC, pInfo);
+        pDC->restore();
+    }
+    OnEndPrinting(pDC, pInfo);
+}
+
+void CView::RunPrintJob(bool direct)
+{
+    CPrintInfo info;
+    info.m_bDirect = direct;
+    info.m_pPrinter = AfxGetApp() ? AfxGetApp()->GetPrinter() : nullptr;
+    if (!info.m_pPrinter || !OnPreparePrinting(&info))
+        return;
+    QPainter painter;
+    if (!painter.begin(info.m_pPrinter)) {
+        AfxMessageBox(QStringLiteral("No se puede imprimir: la impresora no está disponible."), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    PrintPages(&painter, &info, info.m_pPrinter);
+    painter.end();
+}
+
+void CView::OnFilePrint() { RunPrintJob(false); }
+
+void CView::OnFilePrintDirect() { RunPrintJob(true); }
+
+void CView::OnFilePrintPreview()
+{
+    QPrinter* printer = AfxGetApp() ? AfxGetApp()->GetPrinter() : nullptr;
+    if (!printer)
+        return;
+    CPrintInfo prepare;
+    prepare.m_bPreview = true;
+    prepare.m_pPrinter = printer;
+    if (!OnPreparePrinting(&prepare))
+        return;
+    QPrintPreviewDialog preview(printer, this);
+    preview.setWindowTitle(QStringLiteral("Presentación preliminar"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, prepare](QPrinter* device) {
+        CPrintInfo info = prepare;
+        info.m_pPrinter = device;
+        QPainter painter(device);
+        PrintPages(&painter, &info, device);
+    });
+    preview.exec();
+}
+
+void CView::Invalidate() { viewport()->update(); }
+
+void CView::InvalidateRect(const QRect& rect) { viewport()->update(rect); }
+
+void CView::InvalidateRgn(const QRegion& region) { viewport()->update(region); }
+
+void CView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    OnPrepareDC(&painter, nullptr);
+    OnDraw(&painter);
+}
+
+void CView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    OnActivateView(true, this, nullptr);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The program's pictures, drawn in code: the splash picture, the toolbar buttons, the image
+// bar's buttons and tree icons, and the window icons.
+
+#include <QIcon>
+#include <QPixmap>
+
+// Bitmaps: 144 (splash and about box, 486 x 253), 138, 139, 140 (image bar buttons), and the
+// toolbar strips 128 (eleven buttons) and 132 (four buttons) of 16 x 15 pictures side by side.
+QPixmap AfxLoadBitmap(unsigned id);
+// The 16 x 15 picture of one toolbar button, by command number; null for an unknown one.
+QPixmap AfxLoadToolBarPicture(unsigned commandId);
+// Icons: 128 and 129 (magnifying glass), 136 to 139 (tree icons of the image bar).
+QIcon AfxLoadIcon(unsigned id);

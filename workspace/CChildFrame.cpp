@@ -1,0 +1,4 @@
+#include "workspace/CChildFrame.h"
+
+CChildFrame::CChildFrame() = default;
+CChildFrame::~CChildFrame() = default;

@@ -1,0 +1,4 @@
+#include "workspace/CZOLVDoc.h"
+
+CZOLVDoc::CZOLVDoc() = default;
+CZOLVDoc::~CZOLVDoc() = default;
