@@ -24,6 +24,28 @@ bool WithinSquare(const QPoint& p, const QPoint& pt, int half)
         && std::llabs(static_cast<long long>(pt.y()) - p.y()) <= half;
 }
 
+// A bound on |dx/dt| along a curve: its derivative is a quadratic Bezier on 3 times the
+// differences of consecutive points.
+double MaxSpeed(const int v[4])
+{
+    const long long d = std::max({std::llabs(static_cast<long long>(v[1]) - v[0]),
+                                  std::llabs(static_cast<long long>(v[2]) - v[1]),
+                                  std::llabs(static_cast<long long>(v[3]) - v[2])});
+    return 3.0 * static_cast<double>(d);
+}
+
+// How many of the next samples cannot come within reach, from a sample `distance` away
+// (a match needs less than 3): one sample and one pixel kept as a margin for rounding.
+int SamplesOutOfReach(double distance, double speed)
+{
+    if (distance < 4.0)
+        return 0;
+    if (speed == 0.0)
+        return 1000;
+    const double n = (distance - 4.0) / (speed * 0.001) - 1.0;
+    return n >= 1000.0 ? 1000 : n > 0.0 ? static_cast<int>(n) : 0;
+}
+
 } // namespace
 
 CBezier::CBezier()
@@ -225,8 +247,8 @@ bool CBezier::HitHandle(const QPoint& pt, int& i) const
 
 bool CBezier::HitCurve(const QPoint& pt, int& s, double& t, QPoint& pc) const
 {
-    const long long px = pt.x();
-    const long long py = pt.y();
+    const double px = pt.x();
+    const double py = pt.y();
     for (int k = 0; k + 3 < m_nPoints; k += 3) {
         const QPoint* P = m_pPoints + k;
         // The curve stays inside the box of its four points; a sample, truncated, lies at
@@ -235,15 +257,28 @@ bool CBezier::HitCurve(const QPoint& pt, int& s, double& t, QPoint& pc) const
         const int ys[4] = {P[0].y(), P[1].y(), P[2].y(), P[3].y()};
         const auto [x0, x1] = std::minmax_element(xs, xs + 4);
         const auto [y0, y1] = std::minmax_element(ys, ys + 4);
-        if (px < *x0 - 3LL || px > *x1 + 3LL || py < *y0 - 3LL || py > *y1 + 3LL)
+        if (px < *x0 - 3.0 || px > *x1 + 3.0 || py < *y0 - 3.0 || py > *y1 + 3.0)
             continue;
+        const double speedX = MaxSpeed(xs);
+        const double speedY = MaxSpeed(ys);
+        int skip = 0;
         for (double tt = 0.0; tt < 1.0; tt += 0.001) {
-            const int x = static_cast<int>(BezierPoint(xs[0], xs[1], xs[2], xs[3], tt));
-            if (std::llabs(px - x) > 2)
+            if (skip > 0) {
+                --skip;
                 continue;
-            const int y = static_cast<int>(BezierPoint(ys[0], ys[1], ys[2], ys[3], tt));
-            if (std::llabs(py - y) > 2)
+            }
+            const double fx = BezierPoint(xs[0], xs[1], xs[2], xs[3], tt);
+            const int x = static_cast<int>(fx);
+            if (std::fabs(px - x) > 2) {
+                skip = SamplesOutOfReach(std::fabs(px - fx), speedX);
                 continue;
+            }
+            const double fy = BezierPoint(ys[0], ys[1], ys[2], ys[3], tt);
+            const int y = static_cast<int>(fy);
+            if (std::fabs(py - y) > 2) {
+                skip = SamplesOutOfReach(std::fabs(py - fy), speedY);
+                continue;
+            }
             s = k;
             t = tt;
             pc = QPoint(x, y);

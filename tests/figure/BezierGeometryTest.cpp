@@ -411,3 +411,58 @@ TEST(BezierRegion, OpenFigureNegativeIndexAddsNothing)
     b.InvalidateCurve(-3);
     EXPECT_TRUE(b.m_rgnUpdate.isEmpty());
 }
+
+TEST(BezierHit, CurveAgreesWithPlainSamplingOnRandomFigures)
+{
+    // The plain reading: every curve, every sample in order, the first within 2 pixels.
+    const auto plain = [](const CBezier& b, const QPoint& pt, int& s, double& t, QPoint& pc) {
+        for (int k = 0; k + 3 < b.m_nPoints; k += 3) {
+            const QPoint* P = b.m_pPoints + k;
+            for (double u = 0.0; u < 1.0; u += 0.001) {
+                const int x = static_cast<int>(CBezier::BezierPoint(P[0].x(), P[1].x(), P[2].x(), P[3].x(), u));
+                const int y = static_cast<int>(CBezier::BezierPoint(P[0].y(), P[1].y(), P[2].y(), P[3].y(), u));
+                if (std::abs(pt.x() - x) <= 2 && std::abs(pt.y() - y) <= 2) {
+                    s = k;
+                    t = u;
+                    pc = QPoint(x, y);
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    std::mt19937 rng(11);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int hits = 0;
+    for (int f = 0; f < 40; ++f) {
+        CBezier b;
+        const int spread = uniform(2, 400);
+        for (int k = 0, curves = uniform(1, 5); k < curves; ++k)
+            b.AddCurve(uniform(-spread, spread), uniform(-spread, spread), uniform(-spread, spread),
+                       uniform(-spread, spread), uniform(-spread, spread), uniform(-spread, spread));
+        b.Close();
+        for (int q = 0; q < 60; ++q) {
+            // Points on or near a curve as well as anywhere.
+            QPoint pt(uniform(-spread, spread), uniform(-spread, spread));
+            if (q % 2 == 0) {
+                const QPoint* P = b.m_pPoints + 3 * uniform(0, (b.m_nPoints - 1) / 3 - 1);
+                const double u = uniform(0, 1000) / 1000.0;
+                pt = QPoint(static_cast<int>(CBezier::BezierPoint(P[0].x(), P[1].x(), P[2].x(), P[3].x(), u)),
+                            static_cast<int>(CBezier::BezierPoint(P[0].y(), P[1].y(), P[2].y(), P[3].y(), u)))
+                     + QPoint(uniform(-4, 4), uniform(-4, 4));
+            }
+            int s1 = -1, s2 = -1;
+            double t1 = -1, t2 = -1;
+            QPoint p1, p2;
+            const bool h1 = b.HitCurve(pt, s1, t1, p1);
+            ASSERT_EQ(h1, plain(b, pt, s2, t2, p2)) << f << " " << pt.x() << "," << pt.y();
+            hits += h1;
+            if (h1) {
+                EXPECT_EQ(s1, s2);
+                EXPECT_EQ(t1, t2);
+                EXPECT_EQ(p1, p2);
+            }
+        }
+    }
+    EXPECT_GT(hits, 300);
+}
