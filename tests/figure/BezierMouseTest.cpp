@@ -144,6 +144,25 @@ TEST(BezierMouse, EditToolAcceptsOnlyTheSelectedAnchorsControlPoints)
     }
 }
 
+TEST(BezierMouse, EndsOfAnOpenFigureHaveOneHandleEach)
+{
+    // Only the drawn handle can be taken: the far end's control point is not a neighbour.
+    struct Case { int selected; int pressed; bool accepted; };
+    const Case cases[] = {{0, 1, true}, {0, 8, false}, {9, 8, true}, {9, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << " " << c.pressed);
+        CBezier b;
+        BuildTriangle(b);
+        b.m_bClosed = false;
+        b.m_pPoints[9] = QPoint(60, 120); // an open end away from the start
+        b.m_nTool = TOOL_EDIT;
+        b.m_bSelected = true;
+        b.m_nSelected = c.selected;
+        EXPECT_EQ(b.MouseDown(b.m_pPoints[c.pressed]), c.accepted);
+        EXPECT_EQ(b.m_bDragging, c.accepted);
+    }
+}
+
 TEST(BezierMouse, RefusedControlPointHidesAnAnchorUnderIt)
 {
     CBezier b;
