@@ -2,19 +2,38 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMutex>
 #include <QObject>
-#include <QSemaphore>
 #include <QThread>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
 const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// Answer slot of one send; shared by the sender and the queued event.
+// Answer slot of one send; shared by the sender and the queued event. Standard primitives, so
+// that the thread sanitizer sees the hand-over of the answer.
 struct Reply {
-    QSemaphore done;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
     LRESULT result = 0;
+
+    void Answer(const LRESULT* r)
+    {
+        std::lock_guard lock(mutex);
+        if (r)
+            result = *r;
+        done = true;
+        cv.notify_all();
+    }
+    LRESULT Wait()
+    {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [this] { return done; });
+        return result;
+    }
 };
 
 class MessageEvent : public QEvent {
@@ -25,7 +44,7 @@ public:
     ~MessageEvent() override
     {
         if (reply && !answered)
-            reply->done.release();
+            reply->Answer(nullptr);
     }
     UINT message;
     WPARAM wParam;
@@ -37,10 +56,11 @@ public:
 } // namespace
 
 struct CWindowHandleBlock {
-    QMutex mutex;
+    std::mutex mutex;
     QObject* receiver = nullptr; // guarded by mutex; null once the window is gone
     CWindowHandleOwner::Handler handler;
     int dispatching = 0; // owner thread only
+    LRESULT closedAnswer = 0; // guarded by mutex
 };
 
 namespace {
@@ -53,6 +73,8 @@ public:
         if (e->type() != kMessageEvent)
             return QObject::event(e);
         auto* me = static_cast<MessageEvent*>(e);
+        // The sender filled the event under this lock: taking it makes that visible here.
+        { std::lock_guard lock(m_block->mutex); }
         LRESULT r = 0;
         // A copy: the handler may close its own window while it runs.
         auto handler = m_block->handler;
@@ -62,9 +84,8 @@ public:
             --m_block->dispatching;
         }
         if (me->reply) {
-            me->reply->result = r;
             me->answered = true;
-            me->reply->done.release();
+            me->reply->Answer(&r);
         }
         return true;
     }
@@ -84,15 +105,21 @@ CWindowHandleOwner::CWindowHandleOwner(Handler handler) : m_block(std::make_shar
 
 CWindowHandleOwner::~CWindowHandleOwner() { Close(); }
 
+void CWindowHandleOwner::SetClosedAnswer(LRESULT answer)
+{
+    std::unique_lock lock(m_block->mutex);
+    m_block->closedAnswer = answer;
+}
+
 void CWindowHandleOwner::Close()
 {
     if (!m_receiver)
         return;
     {
-        QMutexLocker lock(&m_block->mutex);
+        std::unique_lock lock(m_block->mutex);
         m_block->receiver = nullptr;
     }
-    // Dropping the queued events releases every blocked sender with the answer 0.
+    // Dropping the queued events releases every blocked sender with the closed answer.
     QCoreApplication::removePostedEvents(m_receiver, kMessageEvent);
     m_block->handler = nullptr;
     if (m_block->dispatching)
@@ -106,7 +133,7 @@ bool CWindowHandle::IsWindow() const
 {
     if (!m_block)
         return false;
-    QMutexLocker lock(&m_block->mutex);
+    std::unique_lock lock(m_block->mutex);
     return m_block->receiver != nullptr;
 }
 
@@ -116,32 +143,34 @@ LRESULT CWindowHandle::Send(UINT message, WPARAM wParam, LPARAM lParam) const
         return 0;
     std::shared_ptr<Reply> reply;
     {
-        QMutexLocker lock(&m_block->mutex);
+        std::unique_lock lock(m_block->mutex);
         QObject* receiver = m_block->receiver;
         if (!receiver)
-            return 0;
+            return m_block->closedAnswer;
         if (receiver->thread() == QThread::currentThread()) {
+            const LRESULT closedAnswer = m_block->closedAnswer;
             lock.unlock();
             auto handler = m_block->handler;
             if (!handler)
-                return 0;
+                return closedAnswer;
             ++m_block->dispatching;
             LRESULT r = handler(message, wParam, lParam);
             --m_block->dispatching;
             return r;
         }
         reply = std::make_shared<Reply>();
+        // Kept when the event is dropped unhandled because the window went away.
+        reply->result = m_block->closedAnswer;
         QCoreApplication::postEvent(receiver, new MessageEvent(message, wParam, lParam, reply));
     }
-    reply->done.acquire();
-    return reply->result;
+    return reply->Wait();
 }
 
 bool CWindowHandle::Post(UINT message, WPARAM wParam, LPARAM lParam) const
 {
     if (!m_block)
         return false;
-    QMutexLocker lock(&m_block->mutex);
+    std::unique_lock lock(m_block->mutex);
     if (!m_block->receiver)
         return false;
     QCoreApplication::postEvent(m_block->receiver, new MessageEvent(message, wParam, lParam, nullptr));

@@ -58,6 +58,9 @@ public:
 
     CWindowHandle Handle() const { return CWindowHandle(m_block); }
     void Close();
+    // What a send gets once this window is gone (0 unless set), so that a worker reporting to
+    // a window that was closed under it can learn that no one is listening any more.
+    void SetClosedAnswer(LRESULT answer);
 
 private:
     std::shared_ptr<CWindowHandleBlock> m_block;
