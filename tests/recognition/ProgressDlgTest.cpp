@@ -1,0 +1,180 @@
+#include "workspace/CProgressDlg.h"
+#include "support/WaitFor.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QGroupBox>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class ProgressDialog : public ::testing::Test {
+protected:
+    ProgressDialog() { owner.resize(200, 100); owner.show(); }
+    QStringList Lines() const
+    {
+        QStringList lines = dlg.ReportText().split('\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    QWidget owner;
+    CProgressDlg dlg;
+};
+
+TEST_F(ProgressDialog, StartShowsTheFormWithTheCaptionAndAnEmptyReport)
+{
+    EXPECT_EQ(dlg.GetWindow(), nullptr);
+    dlg.Start(&owner, "Img1.bmp");
+    QDialog* wnd = dlg.GetWindow();
+    ASSERT_TRUE(wnd);
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_FALSE(wnd->isModal());
+    EXPECT_EQ(wnd->windowTitle(), "Img1.bmp");
+    EXPECT_EQ(wnd->parentWidget(), &owner);
+    EXPECT_EQ(dlg.KeepButton()->text(), "&Mantener");
+    EXPECT_EQ(dlg.CancelButton()->text(), "&Cancelar");
+    EXPECT_TRUE(dlg.CancelButton()->isDefault());
+    EXPECT_EQ(wnd->findChild<QGroupBox*>()->title(), "Progreso");
+    EXPECT_EQ(wnd->findChild<QLabel*>()->text(), "Informe:");
+    EXPECT_EQ(dlg.m_progress->minimum(), 0);
+    EXPECT_EQ(dlg.m_progress->maximum(), 100);
+    EXPECT_EQ(dlg.m_progress->value(), 0);
+    EXPECT_TRUE(dlg.ReportText().isEmpty());
+    EXPECT_FALSE(dlg.m_report->isReadOnly());
+    EXPECT_FALSE(dlg.m_bKeepOpen);
+    EXPECT_FALSE(dlg.m_bCancelRequested);
+}
+
+TEST_F(ProgressDialog, ProgressMessagesMoveTheBarAddLinesAndAnswerTheCancelRequest)
+{
+    dlg.Start(&owner, "x");
+    const char* stage = "Suavizado gaussiano";
+    EXPECT_EQ(dlg.OnProgressMessage(30, reinterpret_cast<LPARAM>(stage)), 0);
+    EXPECT_EQ(dlg.m_progress->value(), 30);
+    EXPECT_EQ(dlg.OnProgressMessage(45, 0), 0);
+    EXPECT_EQ(dlg.m_progress->value(), 45);
+    EXPECT_EQ(dlg.OnProgressMessage(500, reinterpret_cast<LPARAM>("Histéresis")), 0);
+    EXPECT_EQ(dlg.m_progress->value(), 100);
+    EXPECT_EQ(Lines(), (QStringList{"Suavizado gaussiano", "Histéresis"}));
+
+    QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.m_bCancelRequested);
+    EXPECT_TRUE(dlg.GetWindow()->isVisible()) << "cancelling does not close the window";
+    EXPECT_EQ(dlg.OnProgressMessage(60, 0), 1);
+
+    // A new run forgets the request and clears the window it reuses.
+    dlg.m_bKeepOpen = true;
+    QDialog* first = dlg.GetWindow();
+    dlg.Start(&owner, "y");
+    EXPECT_EQ(dlg.GetWindow(), first);
+    EXPECT_EQ(dlg.OnProgressMessage(10, 0), 0);
+    EXPECT_EQ(dlg.m_progress->value(), 10);
+    EXPECT_TRUE(dlg.ReportText().isEmpty());
+    EXPECT_EQ(first->windowTitle(), "y");
+}
+
+TEST_F(ProgressDialog, EnterCancelsFromAnyControlEscapeAndCloseOnlyHide)
+{
+    dlg.Start(&owner, "x");
+    QTest::keyClick(dlg.m_report, Qt::Key_Return);
+    EXPECT_TRUE(dlg.m_bCancelRequested);
+    EXPECT_TRUE(dlg.ReportText().isEmpty()) << "Enter does not go into the report";
+
+    dlg.Start(&owner, "x");
+    QTest::keyClick(dlg.KeepButton(), Qt::Key_Enter);
+    EXPECT_TRUE(dlg.m_bCancelRequested);
+    EXPECT_FALSE(dlg.m_bKeepOpen);
+
+    dlg.Start(&owner, "x");
+    QTest::keyClick(dlg.GetWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg.GetWindow()->isVisible());
+    EXPECT_FALSE(dlg.m_bCancelRequested);
+    ASSERT_TRUE(dlg.GetWindow()) << "hidden, not destroyed";
+
+    // The next run shows a hidden window again.
+    dlg.Start(&owner, "again");
+    EXPECT_TRUE(dlg.GetWindow()->isVisible());
+    dlg.GetWindow()->close();
+    ASSERT_TRUE(dlg.GetWindow());
+    EXPECT_FALSE(dlg.GetWindow()->isVisible());
+    EXPECT_FALSE(dlg.m_bCancelRequested);
+}
+
+TEST_F(ProgressDialog, KeepButtonNamesTheModeAClickChoosesAndEndRunObeysIt)
+{
+    dlg.Start(&owner, "x");
+    QTest::mouseClick(dlg.KeepButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.m_bKeepOpen);
+    EXPECT_EQ(dlg.KeepButton()->text(), "Cerrar auto.");
+    QTest::mouseClick(dlg.KeepButton(), Qt::LeftButton);
+    EXPECT_FALSE(dlg.m_bKeepOpen);
+    EXPECT_EQ(dlg.KeepButton()->text(), "Mantener");
+    QTest::mouseClick(dlg.KeepButton(), Qt::LeftButton);
+
+    QPointer<QDialog> kept = dlg.GetWindow();
+    dlg.EndRun();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isVisible());
+    dlg.Start(&owner, "second");
+    EXPECT_EQ(dlg.GetWindow(), kept.data());
+    EXPECT_TRUE(dlg.m_bKeepOpen) << "the user's choice stays with the window";
+    EXPECT_EQ(dlg.KeepButton()->text(), "Cerrar auto.");
+
+    QTest::mouseClick(dlg.KeepButton(), Qt::LeftButton);
+    dlg.EndRun();
+    EXPECT_FALSE(kept) << "closing by itself destroys the window";
+    EXPECT_EQ(dlg.GetWindow(), nullptr);
+
+    dlg.Start(&owner, "third");
+    EXPECT_FALSE(dlg.m_bKeepOpen);
+    EXPECT_EQ(dlg.KeepButton()->text(), "&Mantener");
+    dlg.EndRun();
+    EXPECT_EQ(dlg.GetWindow(), nullptr);
+    dlg.EndRun(); // nothing to destroy
+}
+
+TEST_F(ProgressDialog, LongLinesAreCutToTheLineBuffer)
+{
+    dlg.Start(&owner, "x");
+    const QString name97 = QString(96, QChar(u'a')) + QChar(u'é');
+    dlg.AddLine(name97);
+    dlg.AddLine("  " + QString(150, QChar(u'b')));
+    // A character outside the basic plane is never split in two.
+    dlg.AddLine(QString(96, QChar(u'c')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "d");
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], name97);
+    EXPECT_EQ(lines[1], "  " + QString(95, QChar(u'b')));
+    EXPECT_EQ(lines[2], QString(96, QChar(u'c')));
+}
+
+TEST_F(ProgressDialog, AWorkerReportingToADialogThatIsGoneIsToldToStop)
+{
+    auto owned = std::make_unique<CProgressDlg>();
+    owned->Start(&owner, "x");
+    const CWindowHandle h = owned->Handle();
+    std::atomic<LRESULT> live{-1};
+    std::thread worker([&] { live = h.Send(WM_RECOG_PROGRESS, 20, reinterpret_cast<LPARAM>("Etapa")); });
+    const bool answered = WaitFor([&] { return live.load() != -1; });
+    worker.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(live.load(), 0);
+    EXPECT_EQ(owned->m_progress->value(), 20);
+    QPointer<QDialog> wnd = owned->GetWindow();
+    owned.reset();
+    EXPECT_FALSE(wnd);
+    std::atomic<LRESULT> gone{-1};
+    std::thread([&] { gone = h.Send(WM_RECOG_PROGRESS, 30, 0); }).join();
+    EXPECT_EQ(gone.load(), 1);
+}
+
+} // namespace

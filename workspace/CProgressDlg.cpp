@@ -1,0 +1,158 @@
+#include "workspace/CProgressDlg.h"
+
+#include "ui_ProgressDlg.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextCursor>
+
+#include <algorithm>
+
+namespace {
+
+class ProgressWindow : public QDialog {
+public:
+    ProgressWindow(CProgressDlg* dlg, QWidget* parent) : QDialog(parent), m_dlg(dlg)
+    {
+        m_ui.setupUi(this);
+        setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        setModal(false);
+        // Enter in the report presses the default button, as it does everywhere else here.
+        m_ui.report->installEventFilter(this);
+        connect(m_ui.buttonCancelRun, &QPushButton::clicked, this, [this] { m_dlg->OnCancelRun(); });
+        connect(m_ui.buttonKeep, &QPushButton::clicked, this, [this] { m_dlg->OnKeepToggle(); });
+    }
+
+    // Escape and the close box only hide the window: the run goes on.
+    void reject() override { m_dlg->OnCancel(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_ui.report && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_ui.buttonCancelRun->click();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+    Ui::ProgressDlg m_ui;
+
+private:
+    CProgressDlg* m_dlg;
+};
+
+} // namespace
+
+CProgressDlg::CProgressDlg()
+    : m_owner([this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+          return message == WM_RECOG_PROGRESS ? OnProgressMessage(wParam, lParam) : 0;
+      })
+{
+    m_owner.SetClosedAnswer(1);
+}
+
+CProgressDlg::~CProgressDlg()
+{
+    m_owner.Close();
+    DestroyWindow();
+}
+
+void CProgressDlg::Start(QWidget* owner, const QString& caption)
+{
+    m_bCancelRequested = false;
+    if (m_pWnd) {
+        Reset();
+    } else {
+        auto* wnd = new ProgressWindow(this, owner);
+        m_pWnd = wnd;
+        m_progress = wnd->m_ui.progress;
+        m_report = wnd->m_ui.report;
+        m_bKeepOpen = false;
+    }
+    m_pWnd->setWindowTitle(caption);
+    // A window the user hid comes back: whoever hid it still wants to see the next run.
+    m_pWnd->show();
+}
+
+void CProgressDlg::Reset()
+{
+    if (m_progress)
+        m_progress->setValue(0);
+    if (m_report)
+        m_report->clear();
+}
+
+void CProgressDlg::AddLine(const QString& text)
+{
+    if (!m_report)
+        return;
+    QString line = text.left(MAX_LINE);
+    if (line.size() < text.size() && !line.isEmpty() && line.back().isHighSurrogate())
+        line.chop(1);
+    QTextCursor cursor = m_report->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    m_report->setTextCursor(cursor);
+    m_report->ensureCursorVisible();
+    m_report->insertPlainText(line + QLatin1Char('\n'));
+}
+
+void CProgressDlg::SetPercent(int percent)
+{
+    if (m_progress)
+        m_progress->setValue(std::clamp(percent, 0, 100));
+}
+
+void CProgressDlg::EndRun()
+{
+    if (!m_bKeepOpen)
+        DestroyWindow();
+}
+
+LRESULT CProgressDlg::OnProgressMessage(WPARAM percent, LPARAM text)
+{
+    SetPercent(static_cast<int>(std::min<WPARAM>(percent, 100)));
+    if (text)
+        AddLine(QString::fromUtf8(reinterpret_cast<const char*>(text)));
+    return m_bCancelRequested ? 1 : 0;
+}
+
+void CProgressDlg::OnCancelRun() { m_bCancelRequested = true; }
+
+void CProgressDlg::OnKeepToggle()
+{
+    if (QPushButton* keep = KeepButton())
+        keep->setText(m_bKeepOpen ? QStringLiteral("Mantener") : QStringLiteral("Cerrar auto."));
+    m_bKeepOpen = !m_bKeepOpen;
+}
+
+void CProgressDlg::OnCancel()
+{
+    if (m_pWnd)
+        m_pWnd->hide();
+}
+
+QDialog* CProgressDlg::GetWindow() const { return m_pWnd.data(); }
+
+QPushButton* CProgressDlg::KeepButton() const
+{
+    return m_pWnd ? static_cast<ProgressWindow*>(m_pWnd.data())->m_ui.buttonKeep : nullptr;
+}
+
+QPushButton* CProgressDlg::CancelButton() const
+{
+    return m_pWnd ? static_cast<ProgressWindow*>(m_pWnd.data())->m_ui.buttonCancelRun : nullptr;
+}
+
+QString CProgressDlg::ReportText() const { return m_report ? m_report->toPlainText() : QString(); }
+
+void CProgressDlg::DestroyWindow()
+{
+    delete m_pWnd.data();
+    m_pWnd = nullptr;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The modeless progress and report window of a view's recognition runs. The object lives with
+// its view; its window exists from Start until the end of a run (or longer, when the user chose
+// to keep it). The detector reports to Handle() from its worker thread.
+
+#include "platform/core/WindowHandle.h"
+
+#include <QPointer>
+#include <QString>
+
+class QDialog;
+class QWidget;
+class QProgressBar;
+class QPlainTextEdit;
+class QPushButton;
+
+class CProgressDlg {
+public:
+    CProgressDlg();
+    // Destroys the window. A worker still reporting is told to stop: nobody watches any more.
+    ~CProgressDlg();
+    CProgressDlg(const CProgressDlg&) = delete;
+    CProgressDlg& operator=(const CProgressDlg&) = delete;
+
+    // The longest text one report line carries; longer texts are cut there.
+    static constexpr int MAX_LINE = 97;
+
+    void Start(QWidget* owner, const QString& caption);
+    void Reset();
+    void AddLine(const QString& text);
+    void SetPercent(int percent);
+    void EndRun();
+
+    LRESULT OnProgressMessage(WPARAM percent, LPARAM text);
+    void OnCancelRun();
+    void OnKeepToggle();
+    void OnCancel();
+
+    CWindowHandle Handle() const { return m_owner.Handle(); }
+    // Null while the window does not exist.
+    QDialog* GetWindow() const;
+    QPushButton* KeepButton() const;
+    QPushButton* CancelButton() const;
+    QString ReportText() const;
+
+    bool m_bKeepOpen = false;
+    bool m_bCancelRequested = false;
+    QPointer<QProgressBar> m_progress;
+    QPointer<QPlainTextEdit> m_report;
+
+private:
+    void DestroyWindow();
+
+    QPointer<QDialog> m_pWnd;
+    CWindowHandleOwner m_owner;
+};

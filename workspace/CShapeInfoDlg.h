@@ -1,0 +1,35 @@
+#pragma once
+// The small popup naming the shape under a click on a sample picture, with its area and
+// perimeter. A top-level tool window without a caption; it never takes the focus.
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+class QPlainTextEdit;
+namespace Ui {
+class ShapeInfoDlg;
+}
+
+class CShapeInfoDlg : public QDialog {
+public:
+    explicit CShapeInfoDlg(QWidget* parent);
+    ~CShapeInfoDlg() override;
+
+    // (x, y): the popup's top-left corner on the screen.
+    void CreateAt(int x, int y);
+    // Each text is cut to the line buffer (99 bytes of text with the line break when not last).
+    void AppendText(const QString& text, bool last);
+    QString Text() const;
+
+    int m_x = 0;
+    int m_y = 0;
+    QPointer<QWidget> m_pParent;
+    QPlainTextEdit* m_text = nullptr;
+
+protected:
+    bool OnInitDialog();
+
+private:
+    std::unique_ptr<Ui::ShapeInfoDlg> m_ui;
+};
