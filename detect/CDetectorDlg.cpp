@@ -27,7 +27,7 @@ public:
 
 } // namespace
 
-CDetectorDlg::CDetectorDlg(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::DetectorDlg>())
+CDetectorDlg::CDetectorDlg(QWidget* parent) : CDialog(parent), m_ui(std::make_unique<Ui::DetectorDlg>())
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -43,18 +43,11 @@ CDetectorDlg::CDetectorDlg(QWidget* parent) : QDialog(parent), m_ui(std::make_un
     for (const auto& [upDown, edit] : pairs)
         upDown->SetBuddy(edit);
     connect(m_ui->comboDetector, &QComboBox::activated, this, [this] { OnSelchangeDetector(); });
-    connect(m_ui->buttonOk, &QPushButton::clicked, this, &CDetectorDlg::accept);
-    connect(m_ui->buttonCancel, &QPushButton::clicked, this, &CDetectorDlg::reject);
+    connect(m_ui->buttonOk, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_ui->buttonCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 CDetectorDlg::~CDetectorDlg() = default;
-
-int CDetectorDlg::DoModal()
-{
-    if (!OnInitDialog())
-        return QDialog::Rejected;
-    return exec();
-}
 
 bool CDetectorDlg::OnInitDialog()
 {
@@ -111,9 +104,9 @@ void CDetectorDlg::OnSelchangeDetector()
         w->setEnabled(!canny);
 }
 
-void CDetectorDlg::accept()
+void CDetectorDlg::OnOK()
 {
     if (!UpdateDialogData(this, true, [this](CDataExchange* pDX) { DoDataExchange(pDX); }))
         return;
-    QDialog::accept();
+    CDialog::OnOK();
 }

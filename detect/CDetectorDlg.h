@@ -1,7 +1,8 @@
 #pragma once
 // The detector options dialog: the chosen detector and the parameters of both detectors.
 
-#include <QDialog>
+#include "platform/CDialog.h"
+
 #include <QString>
 #include <memory>
 
@@ -11,13 +12,10 @@ namespace Ui {
 class DetectorDlg;
 }
 
-class CDetectorDlg : public QDialog {
+class CDetectorDlg : public CDialog {
 public:
     explicit CDetectorDlg(QWidget* parent = nullptr);
     ~CDetectorDlg() override;
-
-    // Loads the controls from the members, runs the dialog; QDialog::Accepted on a valid OK.
-    int DoModal();
 
     int m_nHighCanny = 0;
     int m_nLowCanny = 0;
@@ -35,10 +33,12 @@ public:
 
     Ui::DetectorDlg* Form() const { return m_ui.get(); }
 
-    void accept() override;
+    // Loads the controls from the members before the dialog first shows.
+    bool OnInitDialog() override;
+    // Ends the dialog only when every field is valid.
+    void OnOK() override;
 
 protected:
-    bool OnInitDialog();
     void DoDataExchange(CDataExchange* pDX);
     void OnSelchangeDetector();
 

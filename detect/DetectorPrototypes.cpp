@@ -1,6 +1,7 @@
 #include "detect/DetectorPrototypes.h"
 
 #include "detect/CDetectorDlg.h"
+#include "platform/core/MessageBox.h"
 
 CCanny g_cannyPrototype;
 CShen g_shenPrototype;
@@ -28,7 +29,7 @@ bool EditDetectorOptions(QWidget* parent)
     dlg.m_nThinning = g_shenPrototype.m_nThinning;
     dlg.m_strDetector = g_bCannySelected == 1 ? QStringLiteral("Canny") : QStringLiteral("Shen");
 
-    if (dlg.DoModal() != QDialog::Accepted)
+    if (dlg.DoModal() != IDOK)
         return false;
 
     if (dlg.m_strDetector == QLatin1String("Canny")) {
