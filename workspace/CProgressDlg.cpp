@@ -2,6 +2,7 @@
 
 #include "ui_ProgressDlg.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -47,6 +49,26 @@ private:
     CProgressDlg* m_dlg;
 };
 
+// Every progress dialog alive (user-interface thread only). Leaving the program closes their
+// handles at once, so that reporting runs stop even if some window outlives the event loop.
+std::set<CProgressDlg*>& LiveDialogs()
+{
+    static std::set<CProgressDlg*> live;
+    return live;
+}
+
+void WatchForQuit()
+{
+    static bool connected = false;
+    if (connected || !QCoreApplication::instance())
+        return;
+    connected = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        for (CProgressDlg* dlg : LiveDialogs())
+            dlg->CloseHandle();
+    });
+}
+
 } // namespace
 
 CProgressDlg::CProgressDlg()
@@ -55,13 +77,18 @@ CProgressDlg::CProgressDlg()
       })
 {
     m_owner.SetClosedAnswer(1);
+    LiveDialogs().insert(this);
+    WatchForQuit();
 }
 
 CProgressDlg::~CProgressDlg()
 {
+    LiveDialogs().erase(this);
     m_owner.Close();
     DestroyWindow();
 }
+
+void CProgressDlg::CloseHandle() { m_owner.Close(); }
 
 void CProgressDlg::Start(QWidget* owner, const QString& caption)
 {

@@ -37,6 +37,8 @@ public:
     void OnCancel();
 
     CWindowHandle Handle() const { return m_owner.Handle(); }
+    // From now on a worker reporting here is told to stop.
+    void CloseHandle();
     // Null while the window does not exist.
     QDialog* GetWindow() const;
     QPushButton* KeepButton() const;

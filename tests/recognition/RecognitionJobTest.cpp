@@ -228,3 +228,25 @@ TEST_F(RecognitionRun, RunsOfTwoViewsOverlapWithoutSharingAnything)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecognitionRun, LeavingTheProgramStopsReportingRunsAtOnce)
+{
+    dlg.Start(&view, "x");
+    CRecognitionJob* job = NewJob({}, true);
+    job->m_pDetector->m_hWndProgress = dlg.Handle();
+    ASSERT_TRUE(CRecognitionJob::Begin(job));
+    ASSERT_TRUE(WaitFor([&] { return dlg.m_progress->value() == 50; }));
+    // What the end of the event loop announces; no event loop turns afterwards.
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_TRUE(CRecognitionJob::WaitForRuns(10000));
+    EXPECT_FALSE(target.done.has_value());
+    CRecognitionJob::Release(job);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(target.done.has_value());
+    EXPECT_EQ(*target.done, 0u) << "stopped, so the picture is not touched";
+    EXPECT_EQ(destroyed.load(), 1);
+}
+
+} // namespace
