@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -27,6 +28,9 @@ CShen::~CShen()
     m_input.Free();
     m_edges.Free();
 }
+
+// Vector types only pass between helpers that are always inlined, never across a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -221,21 +225,6 @@ struct Geometry {
     int i0, i1, j0, j1;         // inner region, inclusive
 };
 
-bool IsCandidate(BYTE** L, float** S, int i, int j)
-{
-    if (L[i][j] != 1)
-        return false;
-    if (L[i + 1][j] == 0)
-        return static_cast<double>(S[i + 1][j]) - static_cast<double>(S[i - 1][j]) > 0;
-    if (L[i][j + 1] == 0)
-        return static_cast<double>(S[i][j + 1]) - static_cast<double>(S[i][j - 1]) > 0;
-    if (L[i - 1][j] == 0)
-        return static_cast<double>(S[i + 1][j]) - static_cast<double>(S[i - 1][j]) < 0;
-    if (L[i][j - 1] == 0)
-        return static_cast<double>(S[i][j + 1]) - static_cast<double>(S[i][j - 1]) < 0;
-    return false;
-}
-
 double Mean(double sum, std::int64_t count)
 {
     return sum == 0 ? 0.0 : sum / static_cast<double>(count);
@@ -283,23 +272,468 @@ float ClippedWindowGradient(BYTE** L, float** S, const Geometry& g, int i, int j
     return static_cast<float>(Mean(off, offCount) - Mean(on, onCount));
 }
 
+using v4d = double __attribute__((vector_size(32)));
+
+const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+
+// Sixteen neighbouring pixels at once, each lane adding its window in the plain row-major
+// order: the lanes never mix, so every sum is the one the scalar loop forms.
+constexpr int GROUP = 16;
+
+struct WindowRows {
+    int h = 0, span = 0, cols = 0;
+    // Rows i-h..i+h of S split by side, in double: the on side holds S where L is on and +0
+    // elsewhere, the off side the other way round.
+    std::vector<double> on, off;
+    std::vector<int> columnOn;  // on-pixels of each column over the window rows
+    std::vector<int> prefixOn;  // running sums of columnOn along the row
+    int first = 0;              // row held in slot first % span ... next row to load
+    int next = 0;
+
+    void Init(int halfWidth, int width)
+    {
+        h = halfWidth;
+        span = 2 * h + 1;
+        cols = width;
+        on.assign(static_cast<std::size_t>(span) * cols, 0.0);
+        off.assign(static_cast<std::size_t>(span) * cols, 0.0);
+        columnOn.assign(static_cast<std::size_t>(cols), 0);
+        prefixOn.assign(static_cast<std::size_t>(cols) + 1, 0);
+    }
+    double* On(int row) { return on.data() + static_cast<std::size_t>(row % span) * cols; }
+    double* Off(int row) { return off.data() + static_cast<std::size_t>(row % span) * cols; }
+
+    void Load(BYTE** L, float** S, int row)
+    {
+        double* o = On(row);
+        double* f = Off(row);
+        const BYTE* l = L[row];
+        const float* s = S[row];
+        for (int j = 0; j < cols; ++j) {
+            const double v = s[j];
+            o[j] = l[j] != 0 ? v : 0.0;
+            f[j] = l[j] != 0 ? 0.0 : v;
+            columnOn[static_cast<std::size_t>(j)] += l[j] != 0;
+        }
+    }
+    void Drop(BYTE** L, int row)
+    {
+        const BYTE* l = L[row];
+        for (int j = 0; j < cols; ++j)
+            columnOn[static_cast<std::size_t>(j)] -= l[j] != 0;
+    }
+    // Makes the rows i-h..i+h the ones held.
+    void Slide(BYTE** L, float** S, int i)
+    {
+        if (next != i + h + 1 || first != i - h) {
+            if (next <= i - h || first > i - h) {
+                std::fill(columnOn.begin(), columnOn.end(), 0);
+                first = next = i - h;
+            }
+            while (first < i - h)
+                Drop(L, first++);
+            while (next <= i + h)
+                Load(L, S, next++);
+        }
+        int sum = 0;
+        prefixOn[0] = 0;
+        for (int j = 0; j < cols; ++j) {
+            sum += columnOn[static_cast<std::size_t>(j)];
+            prefixOn[static_cast<std::size_t>(j) + 1] = sum;
+        }
+    }
+    int OnCount(int j) const
+    {
+        return prefixOn[static_cast<std::size_t>(j + h + 1)] - prefixOn[static_cast<std::size_t>(j - h)];
+    }
+};
+
+// The window sums of the pixels jb..jb+GROUP-1 of row i, in vectors of V doubles.
+template <class V>
+[[gnu::always_inline]] inline void GroupSums(WindowRows& w, int i, int jb, double* onOut, double* offOut)
+{
+    constexpr int LANES = sizeof(V) / sizeof(double);
+    constexpr int N = GROUP / LANES;
+    V on[N], off[N];
+    for (int q = 0; q < N; ++q)
+        on[q] = off[q] = V{} ;
+    const int h = w.h;
+    for (int ii = i - h; ii <= i + h; ++ii) {
+        const double* o = w.On(ii) + jb - h;
+        const double* f = w.Off(ii) + jb - h;
+        for (int d = 0; d <= 2 * h; ++d)
+            for (int q = 0; q < N; ++q) {
+                V a, b;
+                std::memcpy(&a, o + d + LANES * q, sizeof a);
+                std::memcpy(&b, f + d + LANES * q, sizeof b);
+                on[q] += a;
+                off[q] += b;
+            }
+    }
+    std::memcpy(onOut, on, sizeof on);
+    std::memcpy(offOut, off, sizeof off);
+}
+
+using v2d = double __attribute__((vector_size(16)));
+
+[[gnu::target("avx2")]] void GroupSumsAvx2(WindowRows& w, int i, int jb, double* on, double* off)
+{
+    GroupSums<v4d>(w, i, jb, on, off);
+}
+
+void GroupSumsBase(WindowRows& w, int i, int jb, double* on, double* off)
+{
+    GroupSums<v2d>(w, i, jb, on, off);
+}
+
+// Wider vectors where the processor has them; the additions are the same IEEE ones.
+void GroupGradients(WindowRows& w, int i, int jb, float* out)
+{
+    double on[GROUP], off[GROUP];
+    if (HAVE_AVX2)
+        GroupSumsAvx2(w, i, jb, on, off);
+    else
+        GroupSumsBase(w, i, jb, on, off);
+    const int area = w.span * w.span;
+    for (int q = 0; q < GROUP; ++q) {
+        const int onCount = w.OnCount(jb + q);
+        out[q] = static_cast<float>(Mean(off[q], area - onCount) - Mean(on[q], onCount));
+    }
+}
+
+// Exact window sums. While every S of a window lies in [2^(23-K), 256) or is 0, it is a whole
+// multiple of 2^-K and the window's total stays below 2^53 such units: each partial sum of the
+// plain double loop is then exact, and so its result is the exact sum, whatever the order. Band
+// sums slid down the columns and added across give the very same doubles. Windows holding any
+// other value (tiny, huge, infinite, not a number) are left to the plain loop.
+struct ExactWindows {
+    int h = 0, cols = 0;
+    float low = 0;
+    // Per column over the window rows: on-side sum, off-side sum, on count, values left out.
+    std::vector<double> colOn, colOff, colCount, colBad;
+    // Per pixel of the current row: the same four over its whole window.
+    std::vector<double> on, off, count, bad;
+    int first = 0, next = 0;
+
+    void Init(int halfWidth, int width)
+    {
+        h = halfWidth;
+        cols = width;
+        const double area = double(2 * h + 1) * (2 * h + 1);
+        int bits = 0;
+        while (std::ldexp(1.0, bits) < area)
+            ++bits;
+        const int K = std::min(53 - bits, 51) - 8;
+        low = std::ldexp(1.0f, 23 - K);
+        for (auto* v : {&colOn, &colOff, &colCount, &colBad, &on, &off, &count, &bad})
+            v->assign(static_cast<std::size_t>(cols), 0.0);
+    }
+
+    void Add(BYTE** L, float** S, int row, double sign);
+    void Across(int j0, int j1);
+
+    // Makes the rows i-h..i+h the ones summed and sums each window of the inner columns.
+    void Slide(BYTE** L, float** S, int i, int j0, int j1)
+    {
+        if (next <= i - h || first > i - h) {
+            for (auto* v : {&colOn, &colOff, &colCount, &colBad})
+                std::fill(v->begin(), v->end(), 0.0);
+            first = next = i - h;
+        }
+        // Leaving rows go first, so no column sum ever holds more than one window's rows.
+        while (first < i - h)
+            Add(L, S, first++, -1.0);
+        while (next <= i + h)
+            Add(L, S, next++, 1.0);
+        Across(j0, j1);
+    }
+
+    bool Exact(int j) const { return bad[static_cast<std::size_t>(j)] == 0; }
+    float Gradient(int j) const
+    {
+        const std::size_t k = static_cast<std::size_t>(j);
+        const std::int64_t onCount = static_cast<std::int64_t>(count[k]);
+        const std::int64_t area = std::int64_t(2 * h + 1) * (2 * h + 1);
+        return static_cast<float>(Mean(off[k], area - onCount) - Mean(on[k], onCount));
+    }
+};
+
+struct Lanes4 {
+    static constexpr int N = 4;
+    using D = double __attribute__((vector_size(32)));
+    using F = float __attribute__((vector_size(16)));
+    using I = int __attribute__((vector_size(16)));
+    using B = std::uint8_t __attribute__((vector_size(4)));
+};
+
+struct Lanes2 {
+    static constexpr int N = 2;
+    using D = double __attribute__((vector_size(16)));
+    using F = float __attribute__((vector_size(8)));
+    using I = int __attribute__((vector_size(8)));
+    using B = std::uint8_t __attribute__((vector_size(2)));
+};
+
+template <class T>
+[[gnu::always_inline]] inline T Load(const void* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+[[gnu::always_inline]] inline void Store(void* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <class X>
+[[gnu::always_inline]] inline void AddRow(const BYTE* l, const float* s, int cols, float low, double sign, double* co,
+                                          double* cf, double* cc, double* cb)
+{
+    constexpr int N = X::N;
+    using D = typename X::D;
+    using F = typename X::F;
+    using I = typename X::I;
+    int j = 0;
+    for (; j + N <= cols; j += N) {
+        const F x = Load<F>(s + j);
+        const F a = (F)((I)x & 0x7fffffff);
+        const I good = (x == 0) | ((a >= low) & (a < 256.0f));
+        const D v = __builtin_convertvector((F)((I)x & good), D);
+        const D isOn = __builtin_convertvector(Load<typename X::B>(l + j), D);
+        const D vOn = v * isOn;
+        Store(co + j, Load<D>(co + j) + sign * vOn);
+        Store(cf + j, Load<D>(cf + j) + sign * (v - vOn));
+        Store(cc + j, Load<D>(cc + j) + sign * isOn);
+        Store(cb + j, Load<D>(cb + j) + sign * __builtin_convertvector(good + 1, D));
+    }
+    for (; j < cols; ++j) {
+        const float x = s[j];
+        const float a = std::fabs(x);
+        const bool good = x == 0 || (a >= low && a < 256.0f);
+        const double v = good ? static_cast<double>(x) : 0.0;
+        const double isOn = l[j] != 0 ? 1.0 : 0.0;
+        const double vOn = v * isOn;
+        co[j] += sign * vOn;
+        cf[j] += sign * (v - vOn);
+        cc[j] += sign * isOn;
+        cb[j] += sign * (good ? 0.0 : 1.0);
+    }
+}
+
+template <class X>
+[[gnu::always_inline]] inline void AcrossRow(const double* const* col, double* const* out, int h, int j0, int j1)
+{
+    constexpr int N = X::N;
+    using D = typename X::D;
+    int j = j0;
+    for (; j + N - 1 <= j1; j += N)
+        for (int c = 0; c < 4; ++c) {
+            D a = Load<D>(col[c] + j - h);
+            for (int k = 1 - h; k <= h; ++k)
+                a += Load<D>(col[c] + j + k);
+            Store(out[c] + j, a);
+        }
+    for (; j <= j1; ++j)
+        for (int c = 0; c < 4; ++c) {
+            double a = col[c][j - h];
+            for (int k = 1 - h; k <= h; ++k)
+                a += col[c][j + k];
+            out[c][j] = a;
+        }
+}
+
+[[gnu::target("avx2")]] void AddRowAvx2(const BYTE* l, const float* s, int cols, float low, double sign, double* co,
+                                        double* cf, double* cc, double* cb)
+{
+    AddRow<Lanes4>(l, s, cols, low, sign, co, cf, cc, cb);
+}
+
+void AddRowBase(const BYTE* l, const float* s, int cols, float low, double sign, double* co, double* cf, double* cc,
+                double* cb)
+{
+    AddRow<Lanes2>(l, s, cols, low, sign, co, cf, cc, cb);
+}
+
+[[gnu::target("avx2")]] void AcrossRowAvx2(const double* const* col, double* const* out, int h, int j0, int j1)
+{
+    AcrossRow<Lanes4>(col, out, h, j0, j1);
+}
+
+void AcrossRowBase(const double* const* col, double* const* out, int h, int j0, int j1)
+{
+    AcrossRow<Lanes2>(col, out, h, j0, j1);
+}
+
+// The order of additions is fixed per lane and every sum here is exact, so the width of the
+// vectors never shows in a result.
+void ExactWindows::Add(BYTE** L, float** S, int row, double sign)
+{
+    auto* fn = HAVE_AVX2 ? AddRowAvx2 : AddRowBase;
+    fn(L[row], S[row], cols, low, sign, colOn.data(), colOff.data(), colCount.data(), colBad.data());
+}
+
+void ExactWindows::Across(int j0, int j1)
+{
+    const double* col[4] = {colOn.data(), colOff.data(), colCount.data(), colBad.data()};
+    double* out[4] = {on.data(), off.data(), count.data(), bad.data()};
+    (HAVE_AVX2 ? AcrossRowAvx2 : AcrossRowBase)(col, out, h, j0, j1);
+}
+
+// Bytes 0/1 of a row as integer lanes. Inlined on purpose: vectors must not cross a call
+// between code built for different instruction sets.
+template <class I, class B>
+[[gnu::always_inline]] inline I Widen(const BYTE* p)
+{
+    return __builtin_convertvector(Load<B>(p), I);
+}
+
+struct Lanes8 {
+    static constexpr int N = 8;
+    using F = float __attribute__((vector_size(32)));
+    using I = int __attribute__((vector_size(32)));
+    using B = std::uint8_t __attribute__((vector_size(8)));
+};
+
+// The candidate test of a whole inner row, as masks: a float difference formed in double has
+// the sign of the float comparison, and comparisons with a value that is not a number fail in
+// both.
+template <class X>
+[[gnu::always_inline]] inline void CandidateRowT(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* out)
+{
+    constexpr int N = X::N;
+    using F = typename X::F;
+    using I = typename X::I;
+    using B = typename X::B;
+    const BYTE* lu = L[i - 1];
+    const BYTE* lm = L[i];
+    const BYTE* ld = L[i + 1];
+    const float* su = S[i - 1];
+    const float* sm = S[i];
+    const float* sd = S[i + 1];
+    int j = j0;
+    for (; j + N - 1 <= j1; j += N) {
+        const F down = Load<F>(sd + j), up = Load<F>(su + j);
+        const F right = Load<F>(sm + j + 1), left = Load<F>(sm + j - 1);
+        const I vpos = down > up, vneg = down < up, hpos = right > left, hneg = right < left;
+        const I c2 = Widen<I, B>(ld + j) == 0, c3 = Widen<I, B>(lm + j + 1) == 0, c4 = Widen<I, B>(lu + j) == 0;
+        const I c5 = Widen<I, B>(lm + j - 1) == 0;
+        const I r4 = c4 ? vneg : (c5 & hneg);
+        const I r3 = c3 ? hpos : r4;
+        const I r2 = c2 ? vpos : r3;
+        const I cand = (Widen<I, B>(lm + j) == 1) & r2;
+        Store(out + j, __builtin_convertvector(cand & 1, B));
+    }
+    for (; j <= j1; ++j) {
+        const bool vpos = sd[j] > su[j], vneg = sd[j] < su[j];
+        const bool hpos = sm[j + 1] > sm[j - 1], hneg = sm[j + 1] < sm[j - 1];
+        const bool r = ld[j] == 0 ? vpos : lm[j + 1] == 0 ? hpos : lu[j] == 0 ? vneg : lm[j - 1] == 0 && hneg;
+        out[j] = std::uint8_t(lm[j] == 1 && r);
+    }
+}
+
+[[gnu::target("avx2")]] void CandidateRowAvx2(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* out)
+{
+    CandidateRowT<Lanes8>(L, S, i, j0, j1, out);
+}
+
+void CandidateRowBase(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* out)
+{
+    CandidateRowT<Lanes4>(L, S, i, j0, j1, out);
+}
+
+void CandidateRow(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* out)
+{
+    (HAVE_AVX2 ? CandidateRowAvx2 : CandidateRowBase)(L, S, i, j0, j1, out);
+}
+
+// Gradients of the candidates whose windows the exact sums hold; the others keep 0 here.
+template <class X>
+[[gnu::always_inline]] inline void ExactGradientsT(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0,
+                                                   int j1)
+{
+    constexpr int N = X::N;
+    using D = typename X::D;
+    using F = typename X::F;
+    using I = typename X::I;
+    using B = typename X::B;
+    const double area = double(2 * w.h + 1) * (2 * w.h + 1);
+    int j = j0;
+    for (; j + N - 1 <= j1; j += N) {
+        const D on = Load<D>(w.on.data() + j), off = Load<D>(w.off.data() + j);
+        const D count = Load<D>(w.count.data() + j), bad = Load<D>(w.bad.data() + j);
+        // Lanes with an empty side divide by 0; they are the lanes whose sum is 0.
+        const D onMean = on == 0 ? D{} : on / count;
+        const D offMean = off == 0 ? D{} : off / (area - count);
+        const F g = __builtin_convertvector(offMean - onMean, F);
+        const I take = (__builtin_convertvector(Load<B>(cand + j), I) != 0) & __builtin_convertvector(bad == 0, I);
+        Store(f + j, (F)(take & (I)g));
+    }
+    for (; j <= j1; ++j)
+        if (cand[j] && w.Exact(j))
+            f[j] = w.Gradient(j);
+}
+
+[[gnu::target("avx2")]] void ExactGradientsAvx2(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
+{
+    ExactGradientsT<Lanes4>(w, cand, f, j0, j1);
+}
+
+void ExactGradientsBase(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
+{
+    ExactGradientsT<Lanes2>(w, cand, f, j0, j1);
+}
+
 void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window, int r0, int r1)
 {
     // Beyond any image side the window is the whole image; keeps i + h from overflowing.
     const int h = window < 0 ? -1 : std::min(window / 2, g.rows + g.cols);
+    const bool inside = h >= 0 && h <= SAFE_HALF_WINDOW;
+    const bool grouped = inside && g.j1 - g.j0 + 1 >= GROUP;
+    ExactWindows fixed;
+    WindowRows w;
+    if (inside)
+        fixed.Init(h, g.cols);
+    if (grouped)
+        w.Init(h, g.cols);
+    std::vector<std::uint8_t> candidate(static_cast<std::size_t>(g.cols), 0);
+    std::uint8_t* cand = candidate.data();
+    float sums[GROUP];
     for (int i = r0; i < r1; ++i) {
         float* f = F[i];
-        if (i < g.i0 || i > g.i1) {
-            std::fill(f, f + g.cols, 0.0f);
+        std::fill(f, f + g.cols, 0.0f);
+        if (i < g.i0 || i > g.i1 || h < 0)
+            continue;
+        CandidateRow(L, S, i, g.j0, g.j1, cand);
+        if (!inside) {
+            for (int j = g.j0; j <= g.j1; ++j)
+                if (cand[j])
+                    f[j] = ClippedWindowGradient(L, S, g, i, j, h);
             continue;
         }
-        std::fill(f, f + g.j0, 0.0f);
-        std::fill(f + g.j1 + 1, f + g.cols, 0.0f);
+        fixed.Slide(L, S, i, g.j0, g.j1);
+        (HAVE_AVX2 ? ExactGradientsAvx2 : ExactGradientsBase)(fixed, cand, f, g.j0, g.j1);
+        bool slid = false;
         for (int j = g.j0; j <= g.j1; ++j) {
-            float v = 0.0f;
-            if (h >= 0 && IsCandidate(L, S, i, j))
-                v = h <= SAFE_HALF_WINDOW ? WindowGradient(L, S, i, j, h) : ClippedWindowGradient(L, S, g, i, j, h);
-            f[j] = v;
+            if (!cand[j] || fixed.Exact(j))
+                continue;
+            if (!grouped) {
+                f[j] = WindowGradient(L, S, i, j, h);
+                continue;
+            }
+            // A run of windows the exact sums cannot hold: the plain sums, sixteen at a time.
+            if (!slid) {
+                w.Slide(L, S, i);
+                slid = true;
+            }
+            const int jb = std::min(j, g.j1 - GROUP + 1);
+            GroupGradients(w, i, jb, sums);
+            for (int q = j - jb; q < GROUP; ++q)
+                if (cand[jb + q] && !fixed.Exact(jb + q))
+                    f[jb + q] = sums[q];
+            j = jb + GROUP - 1;
         }
     }
 }
@@ -316,9 +750,12 @@ int Bin(double x, double vmin, double scale)
     return static_cast<int>(t);
 }
 
+// Marks pixels no walk may enter; never a value of the edge map itself.
+constexpr BYTE BLOCKED = 2;
+
 struct Frame {
     int i, j;
-    std::uint8_t next;
+    std::uint8_t next; // neighbours still to try, one bit each in the walk's order
     bool marked; // one of its neighbour walks marked a pixel
 };
 
@@ -475,30 +912,55 @@ void CShen::Threshold(int threads)
     const double hi = static_cast<double>(k) / scale + vmin;
     const double lo = m_bHysteresis == 0 ? hi : hi * 0.5;
 
-    m_edges.Fill(0);
+    // A pixel whose gradient is exactly 0 stops every walk, as a marked one does, so it starts
+    // out marked with a value of its own. Only inner pixels can have a nonzero gradient, so no
+    // walk steps off the image and none needs a bounds check.
     BYTE** E = m_edges.m_pRows;
+    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
+        for (int i = r0; i < r1; ++i) {
+            const float* f = F[i];
+            BYTE* e = E[i];
+            for (int j = 0; j < cols; ++j)
+                e[j] = f[j] == 0 ? BLOCKED : 0;
+        }
+    });
     static constexpr int DI[8] = {0, 0, 1, 1, 1, -1, -1, -1};
     static constexpr int DJ[8] = {1, -1, 1, 0, -1, -1, 0, 1};
+    // Neighbours still open when a pixel is marked; one that is closed then stays closed, so
+    // only these are looked at again when their turn comes.
+    auto open = [&](int i, int j) {
+        const BYTE* up = E[i - 1] + j;
+        const BYTE* mid = E[i] + j;
+        const BYTE* down = E[i + 1] + j;
+        return std::uint8_t((mid[1] == 0) | (mid[-1] == 0) << 1 | (down[1] == 0) << 2 | (down[0] == 0) << 3 |
+                            (down[-1] == 0) << 4 | (up[-1] == 0) << 5 | (up[0] == 0) << 6 | (up[1] == 0) << 7);
+    };
     const int thinning = m_nThinning;
     std::vector<Frame> stack;
-    for (int i = i0; i <= i1; ++i)
+    stack.reserve(4096);
+    for (int i = i0; i <= i1; ++i) {
+        const float* f = F[i];
+        BYTE* e = E[i];
         for (int j = j0; j <= j1; ++j) {
-            const double x = F[i][j];
-            if (!(x > hi) || E[i][j] != 0 || x == 0)
+            if (e[j] != 0)
                 continue;
-            E[i][j] = x > lo ? 1 : 255;
-            stack.push_back({i, j, 0, false});
+            const double x = f[j];
+            if (!(x > hi))
+                continue;
+            e[j] = x > lo ? 1 : 255;
+            stack.push_back({i, j, open(i, j), false});
             while (!stack.empty()) {
                 Frame& top = stack.back();
-                if (top.next < 8) {
-                    const int ni = top.i + DI[top.next], nj = top.j + DJ[top.next];
-                    ++top.next;
-                    if (ni < 0 || ni >= rows || nj < 0 || nj >= cols || E[ni][nj] != 0 || F[ni][nj] == 0)
+                if (top.next != 0) {
+                    const int k = __builtin_ctz(top.next);
+                    top.next = std::uint8_t(top.next & (top.next - 1));
+                    const int ni = top.i + DI[k], nj = top.j + DJ[k];
+                    BYTE& mark = E[ni][nj];
+                    if (mark != 0)
                         continue;
-                    const double y = F[ni][nj];
-                    E[ni][nj] = y > lo ? 1 : 255;
+                    mark = static_cast<double>(F[ni][nj]) > lo ? 1 : 255;
                     top.marked = true;
-                    stack.push_back({ni, nj, 0, false});
+                    stack.push_back({ni, nj, open(ni, nj), false});
                     continue;
                 }
                 // The level of a pixel is its depth on the stack.
@@ -508,6 +970,7 @@ void CShen::Threshold(int threads)
                 stack.pop_back();
             }
         }
+    }
     // Only the marks 1 are edges: weak and thinned pixels (255) and unvisited ones go white.
     for (int i = 0; i < rows; ++i) {
         BYTE* e = E[i];

@@ -39,6 +39,17 @@ Bytes Blocks(int rows, int cols)
     });
 }
 
+// Wide black areas: far from the light the smoothed values shrink to the tiniest floats, which
+// no shortcut on the window sums may round differently from the plain loop.
+Bytes BlackAndWhite(int rows, int cols)
+{
+    return Picture(rows, cols, [=](int i, int j) {
+        const bool dot = (i - rows / 3) * (i - rows / 3) + (j - cols / 2) * (j - cols / 2) < 20;
+        const bool bar = j > cols - 4 && i > rows / 2;
+        return dot || bar ? 255 : 0;
+    });
+}
+
 Bytes Noise(int rows, int cols)
 {
     std::uint32_t seed = 12345u + static_cast<std::uint32_t>(rows * 131 + cols);
@@ -132,6 +143,9 @@ TEST(ShenDetect, MatchesThePlainComputation)
         {"blocks 44x45", Blocks(44, 45)},
         {"noise 13x29", Noise(13, 29)},
         {"noise 2x2", Noise(2, 2)},
+        {"black and white 41x47", BlackAndWhite(41, 47)},
+        {"black and white 9x7", BlackAndWhite(9, 7)},
+        {"white spot in black 70x9", Picture(70, 9, [](int i, int j) { return i > 9 && i < 14 && j > 2 && j < 6 ? 250 : 0; })},
     };
     struct Par {
         const char* name;
