@@ -244,11 +244,6 @@ bool CRecordset::IsEOF() const
     return !m_bOpen || m_nPos >= static_cast<long long>(m_rows.size());
 }
 
-bool CRecordset::IsBOF() const
-{
-    return !m_bOpen || m_nPos < 0 || m_rows.empty();
-}
-
 void CRecordset::SkipDeleted()
 {
     while (m_nPos < static_cast<long long>(m_rows.size()) && m_rows[m_nPos].empty())

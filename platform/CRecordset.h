@@ -54,7 +54,6 @@ public:
     void Open();
     bool IsOpen() const { return m_bOpen; }
     bool IsEOF() const;
-    bool IsBOF() const;
     void MoveNext();
     void MoveFirst();
     void MoveLast();
@@ -126,7 +125,7 @@ private:
     // Each row: rowid, then the bound columns in binding order. A deleted row stays in place
     // (empty vector) so that positions do not shift.
     std::vector<std::vector<QVariant>> m_rows;
-    long long m_nPos = 0; // -1 before the first row, m_rows.size() past the last one
+    long long m_nPos = 0; // m_rows.size() past the last row
     EditMode m_editMode = EditMode::None;
     long long m_nPosBeforeAdd = 0;
 };
