@@ -122,6 +122,7 @@ bool CMainFrame::CreateImageBar()
     m_wndImageDock->setWidget(m_wndImageBar);
     addDockWidget(Qt::LeftDockWidgetArea, m_wndImageDock);
     connect(m_wndImageBar, &CImageBar::commandTriggered, this, [this](unsigned id) { RouteCommand(id); });
+    connect(m_wndImageBar, &CImageBar::treeKeyDown, this, &CMainFrame::OnTreeKeyDown);
     RegisterControlBar(IDD_IMAGEBAR, m_wndImageDock);
     return m_wndImageBar->FillTree();
 }
@@ -178,6 +179,14 @@ void CMainFrame::OnAddImage() {}
 
 // To be filled in by the dictionary editing: delete the selected group or image.
 void CMainFrame::OnDeleteItem() {}
+
+void CMainFrame::OnTreeKeyDown(int nKey, LRESULT* pResult)
+{
+    if (nKey == Qt::Key_Space && m_wndImageBar->GetSelectedItem())
+        m_wndImageBar->ToggleMark(m_wndImageBar->GetSelectedItem());
+    // No typed character takes part in the tree's search by name.
+    *pResult = 1;
+}
 
 void CMainFrame::OnUpdateViewImageBar(CCmdUI* pCmdUI)
 {

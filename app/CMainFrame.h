@@ -44,6 +44,8 @@ protected:
     void OnNewGroup();
     void OnAddImage();
     void OnDeleteItem();
+    // Key down in the image bar's tree: the space bar marks or unmarks the selected item.
+    void OnTreeKeyDown(int nKey, LRESULT* pResult);
 
     void OnUpdateViewImageBar(CCmdUI* pCmdUI);
     void OnViewImageBar();

@@ -1,8 +1,8 @@
 #include "dictionary/CImageBar.h"
 
-#include "dictionary/ImageBarPictures.h"
 #include "platform/core/MessageBox.h"
-#include "resource.h"
+#include "resources/Pictures.h"
+#include "resources/resource.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,15 +19,15 @@ constexpr int kImageRole = Qt::UserRole + 1;
 CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("imagebar%1").arg(IDD_IMAGEBAR));
-    m_bmpNewGroup = DrawBarButton(IDB_NEWGROUP);
-    m_bmpAddImage = DrawBarButton(IDB_ADDIMAGE);
-    m_bmpDelete = DrawBarButton(IDB_DELETEITEM);
+    m_bmpNewGroup = AfxLoadBitmap(IDB_NEWGROUP);
+    m_bmpAddImage = AfxLoadBitmap(IDB_ADDIMAGE);
+    m_bmpDelete = AfxLoadBitmap(IDB_DELETEITEM);
 
     // The tree starts 20 pixels down, 3 in from either side and from the bottom, and takes
     // the rest of the bar's height; the buttons sit in the strip above it, at the right.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(3, 4, 3, 3);
-    layout->setSpacing(3);
+    layout->setContentsMargins(3, 1, 3, 3);
+    layout->setSpacing(1);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
@@ -38,7 +38,7 @@ CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
         b->setText(text);
         b->setIcon(QIcon(picture));
         b->setIconSize(picture.size());
-        b->setFixedSize(picture.width() + 6, 13);
+        b->setFixedSize(picture.width() + 4, 18);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         buttons->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, id] { emit commandTriggered(id); });
@@ -87,7 +87,7 @@ bool CImageBar::FillTree()
 {
     m_imageList.clear();
     for (unsigned id : {IDI_GROUP, IDI_IMAGE, IDI_GROUP_MARKED, IDI_IMAGE_MARKED})
-        m_imageList.append(QIcon(DrawTreeIcon(id)));
+        m_imageList.append(AfxLoadIcon(id));
     m_tree->setIconSize(QSize(16, 16));
 
     m_imageSet.m_strSort = QStringLiteral("nro_grupo");
