@@ -29,7 +29,7 @@ public:
     int GetFigureWindowCount() const { return m_nFigureWindows; }
 
     // Where figure frames post WM_FIGURE_CLOSED.
-    CWindowHandle GetSafeHandle() const { return m_handleOwner.Handle(); }
+    CWindowHandle GetSafeHandle() const override { return m_handleOwner.Handle(); }
 
     CImageBar* GetImageBar() const { return m_wndImageBar; }
     QDockWidget* GetImageBarDock() const { return m_wndImageDock; }

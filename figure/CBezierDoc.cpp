@@ -1,4 +1,147 @@
 #include "figure/CBezierDoc.h"
 
-CBezierDoc::CBezierDoc() = default;
+#include "platform/core/MessageBox.h"
+#include "resource.h"
+
+#include <limits>
+
+namespace {
+
+// Shape given to an image that has no curve records yet: four curves, one closed loop.
+constexpr int kDefaultShape[4][6] = {
+    {352, 245, 351, 196, 334, 160},
+    {269, 160, 226, 159, 187, 182},
+    {186, 247, 188, 289, 210, 319},
+    {273, 322, 334, 320, 353, 293},
+};
+
+} // namespace
+
+CBezierDoc::CBezierDoc()
+{
+    OnCommand(ID_FILE_SAVE, [this] { OnSaveDocument(QString()); });
+    // The figure is stored only in the dictionary: there is no other name to save it under.
+    RemoveCommand(ID_FILE_SAVE_AS);
+}
+
 CBezierDoc::~CBezierDoc() = default;
+
+bool CBezierDoc::LoadCurves(int nImage)
+{
+    m_nImage = nImage;
+    m_set.m_strFilter = QStringLiteral("nro_imagen = ?");
+    m_set.m_filterParams = {nImage};
+    m_set.m_strSort = QStringLiteral("nro_curva");
+    try {
+        m_set.Open();
+        if (!m_set.IsOpen())
+            return true;
+        if (m_set.IsEOF()) {
+            for (const auto& r : kDefaultShape)
+                m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
+        } else {
+            while (!m_set.IsEOF()) {
+                m_bezier.AddCurve(m_set.m_X1, m_set.m_Y1, m_set.m_X2, m_set.m_Y2, m_set.m_X3, m_set.m_Y3);
+                m_set.MoveNext();
+            }
+        }
+    } catch (const CDBException& e) {
+        // A half-read figure must never be saved over the stored one.
+        m_set.Close();
+        AfxMessageBox(e.m_strDescription, MB_OK);
+        return false;
+    }
+    m_bezier.Close();
+    return true;
+}
+
+bool CBezierDoc::IsModified() { return CDocument::IsModified(); }
+
+void CBezierDoc::SetModifiedFlag(bool bModified)
+{
+    m_bChanged = bModified;
+    CDocument::SetModifiedFlag(bModified);
+}
+
+bool CBezierDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+bool CBezierDoc::OnOpenDocument(const QString&) { return true; }
+
+bool CBezierDoc::OnSaveDocument(const QString&)
+{
+    if (!m_set.IsOpen()) {
+        AfxMessageBox(QStringLiteral("Base de datos no disponible para guardar"), MB_OK);
+        return false;
+    }
+    const int nCurves = m_bezier.m_nPoints / 3;
+    if (nCurves > std::numeric_limits<qint16>::max() + 1) {
+        AfxMessageBox(QStringLiteral("La figura tiene demasiadas curvas para guardarla (%1; como máximo %2).")
+                          .arg(nCurves)
+                          .arg(std::numeric_limits<qint16>::max() + 1),
+                      MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    // One transaction: a failure part-way, or the program ending mid-save, keeps the old rows.
+    bool bInTrans = false;
+    try {
+        m_set.BeginTrans();
+        bInTrans = true;
+        m_set.Requery();
+        while (!m_set.IsEOF()) {
+            m_set.Delete();
+            m_set.MoveNext();
+        }
+        QPoint p1, p2, p3;
+        for (int i = 0; i < nCurves; ++i) {
+            m_bezier.GetCurve(i, p1, p2, p3);
+            m_set.AddNew();
+            m_set.m_nro_imagen = m_nImage;
+            m_set.m_nro_curva = static_cast<qint16>(i);
+            m_set.m_X1 = p1.x();
+            m_set.m_Y1 = p1.y();
+            m_set.m_X2 = p2.x();
+            m_set.m_Y2 = p2.y();
+            m_set.m_X3 = p3.x();
+            m_set.m_Y3 = p3.y();
+            m_set.Update();
+        }
+        m_set.CommitTrans();
+    } catch (const CDBException& e) {
+        if (bInTrans) {
+            try {
+                m_set.CancelUpdate();
+                m_set.Rollback();
+            } catch (const CDBException&) {
+                // The engine drops an unfinished transaction with the connection anyway.
+            }
+            try {
+                m_set.Requery();
+            } catch (const CDBException&) {
+            }
+        }
+        AfxMessageBox(e.m_strDescription, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CBezierDoc::OnCloseDocument()
+{
+    if (m_set.IsOpen())
+        m_set.Close();
+    CDocument::OnCloseDocument();
+}
+
+bool CBezierDoc::SaveModified()
+{
+    if (!m_bChanged)
+        return true;
+    const int answer = AfxMessageBox(QStringLiteral("¿Guardar cambios a %1?").arg(GetTitle()),
+                                     MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDNO)
+        return true;
+    return OnSaveDocument(QString());
+}

@@ -1,7 +1,9 @@
 #pragma once
-// Skeleton of the figure document so that its template can be registered; the figure, its
-// loading and saving are still to be written.
+// The document of the figure editor: the figure of one dictionary image, read from the image's
+// curve records and written back over them on save. It is tied to no file of its own.
 
+#include "dictionary/CBezierSet.h"
+#include "figure/CBezier.h"
 #include "platform/CDocument.h"
 
 class CBezierDoc : public CDocument {
@@ -9,4 +11,23 @@ class CBezierDoc : public CDocument {
 public:
     CBezierDoc();
     ~CBezierDoc() override;
+
+    // Records the image and appends its stored curves to the figure (the default shape when
+    // it has none), then closes the figure. False only when the database could not be opened.
+    bool LoadCurves(int nImage);
+
+    bool IsModified() override;
+    void SetModifiedFlag(bool bModified = true) override;
+    bool OnNewDocument() override;
+    // Reads nothing: the path only names the document.
+    bool OnOpenDocument(const QString& path) override;
+    // Replaces the image's stored curves by the figure, all or nothing.
+    bool OnSaveDocument(const QString& path) override;
+    void OnCloseDocument() override;
+    bool SaveModified() override;
+
+    bool m_bChanged = false;
+    int m_nImage = 0;
+    CBezierSet m_set;
+    CBezier m_bezier;
 };

@@ -1,5 +1,7 @@
 #pragma once
-// Skeleton of the figure window's frame so that its template can be registered.
+// The figure window's frame. Every figure window shares one remembered placement: restored
+// on the frame's first activation, saved when the frame goes away; the main frame is then told
+// so that it can hide the drawing toolbar after the last figure window.
 
 #include "platform/CMDIChildWnd.h"
 
@@ -8,4 +10,11 @@ class CBezierFrame : public CMDIChildWnd {
 public:
     CBezierFrame();
     ~CBezierFrame() override;
+
+    void ActivateFrame(int nCmdShow = -1) override;
+    void OnDestroy() override;
+
+    bool m_bFirstActivation = true;
+
+    static const char* const PLACEMENT_SECTION;
 };

@@ -1,6 +1,119 @@
 #include "figure/CBezierView.h"
 
-CBezierView::CBezierView() = default;
+#include "figure/CBezierDoc.h"
+#include "resource.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CBezierView::CBezierView()
+{
+    const struct {
+        unsigned id;
+        int tool;
+    } tools[] = {
+        {ID_TOOL_EDIT, TOOL_EDIT},
+        {ID_TOOL_INSERT, TOOL_INSERT},
+        {ID_TOOL_DELETE, TOOL_DELETE},
+        {ID_TOOL_MOVE, TOOL_MOVE},
+    };
+    for (const auto& t : tools) {
+        const int tool = t.tool;
+        OnCommand(t.id, [this, tool] { SetTool(tool); });
+        OnUpdateCommand(t.id, [this, tool](CCmdUI* pCmdUI) {
+            const CBezierDoc* pDoc = GetDocument();
+            pCmdUI->Enable(true);
+            pCmdUI->SetCheck(pDoc && pDoc->m_bezier.m_nTool == tool ? 1 : 0);
+        });
+    }
+}
+
 CBezierView::~CBezierView() = default;
 
-void CBezierView::OnDraw(QPainter*) {}
+CBezierDoc* CBezierView::GetDocument() const { return qobject_cast<CBezierDoc*>(CScrollView::GetDocument()); }
+
+void CBezierView::OnInitialUpdate()
+{
+    CScrollView::OnInitialUpdate();
+    // 200 mm by 300 mm, in hundredths of a millimetre.
+    SetScrollSizes(MM_HIMETRIC, QSize(20000, 30000), QSize(10000, 15000), QSize(400, 600));
+}
+
+void CBezierView::OnDraw(QPainter* pDC)
+{
+    if (const CBezierDoc* pDoc = GetDocument())
+        pDoc->m_bezier.Draw(pDC);
+}
+
+QPoint CBezierView::ToFigure(const QPoint& client) const { return client + GetDeviceScrollPosition(); }
+
+void CBezierView::InvalidateFigureUpdate()
+{
+    if (const CBezierDoc* pDoc = GetDocument())
+        InvalidateRgn(pDoc->m_bezier.m_rgnUpdate.translated(-GetDeviceScrollPosition()));
+}
+
+void CBezierView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        OnLButtonDown(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::RightButton)
+        OnRButtonDown();
+    CScrollView::mousePressEvent(event);
+}
+
+void CBezierView::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event->position().toPoint());
+    CScrollView::mouseMoveEvent(event);
+}
+
+void CBezierView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp();
+    CScrollView::mouseReleaseEvent(event);
+}
+
+void CBezierView::OnLButtonDown(const QPoint& point)
+{
+    CBezierDoc* pDoc = GetDocument();
+    if (!pDoc || !pDoc->m_bezier.MouseDown(ToFigure(point)))
+        return;
+    m_bCapturing = true;
+    InvalidateFigureUpdate();
+    viewport()->setCursor(Qt::CrossCursor);
+    pDoc->SetModifiedFlag(true);
+}
+
+void CBezierView::OnMouseMove(const QPoint& point)
+{
+    CBezierDoc* pDoc = GetDocument();
+    if (!m_bCapturing || !pDoc)
+        return;
+    pDoc->m_bezier.MouseMove(ToFigure(point));
+    InvalidateFigureUpdate();
+}
+
+void CBezierView::OnLButtonUp()
+{
+    if (!m_bCapturing)
+        return;
+    if (CBezierDoc* pDoc = GetDocument())
+        pDoc->m_bezier.MouseUp();
+    m_bCapturing = false;
+    viewport()->unsetCursor();
+}
+
+void CBezierView::OnRButtonDown() { Invalidate(); }
+
+void CBezierView::SetTool(int nTool)
+{
+    if (CBezierDoc* pDoc = GetDocument())
+        pDoc->m_bezier.m_nTool = nTool;
+    // Anchor frames and the selected anchor's handles depend on the tool.
+    Invalidate();
+}

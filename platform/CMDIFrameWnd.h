@@ -6,6 +6,7 @@
 
 #include "platform/CCmdTarget.h"
 #include "platform/ResourceTypes.h"
+#include "platform/core/WindowHandle.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -79,6 +80,8 @@ public:
     virtual void OnUpdateFrameMenu();
     // Called once before the frame goes away (placement, say); the documents are closed.
     virtual void OnDestroy() {}
+    // Where child frames post their notices (a figure window's WM_FIGURE_CLOSED); none here.
+    virtual CWindowHandle GetSafeHandle() const { return {}; }
     // Closes every document and destroys the frame, without asking; deleted later.
     void DestroyWindow();
     bool IsDestroyed() const { return m_bDestroyed; }

@@ -1,0 +1,211 @@
+// Figure windows in the running program: their shared remembered placement, the notice to the
+// main frame when they go, saving from the menu, and the question when a changed one closes.
+#include "FigureViewSupport.h"
+
+#include "platform/Settings.h"
+#include "resource.h"
+#include "support/AppFixture.h"
+#include "support/TempDictionary.h"
+
+#include <QPointer>
+#include <QToolBar>
+
+namespace {
+
+const QString kSection = QStringLiteral("Child window size");
+
+QList<QVariantList> StoredRows(TempDictionary& dict, int image)
+{
+    return dict.Rows(QStringLiteral("SELECT nro_curva, X1, Y1, X2, Y2, X3, Y3 FROM Curvas "
+                                    "WHERE nro_imagen = ? ORDER BY nro_curva"),
+                     {image});
+}
+
+class FigureFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.Start());
+        app.MainFrame()->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+    }
+    CBezierDoc* Open(int image, const QString& name)
+    {
+        CBezierDoc* doc = OpenFigure(app.App(), image, name);
+        EXPECT_NE(doc, nullptr);
+        return doc;
+    }
+    // Closes the document's window as the close box does; true when it went.
+    bool CloseBox(CBezierDoc* doc)
+    {
+        QPointer<CBezierFrame> frame = FrameOf(doc);
+        frame->close();
+        QCoreApplication::processEvents();
+        return !frame || frame->IsDestroyed();
+    }
+
+    TempDictionary dict{TempDictionary::Sample};
+    AppFixture app{dict.Folder()};
+};
+
+} // namespace
+
+TEST_F(FigureFrameTest, TheFirstFigureWindowOpensAtTheDefaultPlace)
+{
+    CBezierDoc* doc = Open(1, QStringLiteral("Cuadrado"));
+    CBezierFrame* frame = FrameOf(doc);
+    EXPECT_FALSE(frame->m_bFirstActivation);
+    EXPECT_FALSE(frame->isMaximized());
+    // (10, 10)-(500, 400), right and bottom exclusive.
+    EXPECT_EQ(frame->geometry(), QRect(10, 10, 490, 390));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Cuadrado"));
+}
+
+TEST_F(FigureFrameTest, TheLastWindowClosedDecidesWhereTheNextOpens)
+{
+    CBezierDoc* doc = Open(1, QStringLiteral("Cuadrado"));
+    FrameOf(doc)->setGeometry(QRect(QPoint(30, 40), QPoint(329, 239)));
+    doc->OnCloseDocument();
+    EXPECT_EQ(AfxGetProfileString(kSection, QStringLiteral("Rect")), QStringLiteral("0030 0040 0330 0240"));
+    EXPECT_EQ(AfxGetProfileInt(kSection, QStringLiteral("icon"), -1), 0);
+    EXPECT_EQ(AfxGetProfileInt(kSection, QStringLiteral("max"), -1), 0);
+
+    CBezierDoc* next = Open(2, QStringLiteral("Triangulo"));
+    EXPECT_EQ(FrameOf(next)->geometry(), QRect(30, 40, 300, 200));
+
+    // Closed maximised: the next one opens maximised, and comes back to the same normal place.
+    FrameOf(next)->showMaximized();
+    next->OnCloseDocument();
+    EXPECT_EQ(AfxGetProfileInt(kSection, QStringLiteral("max"), -1), 1);
+    EXPECT_EQ(AfxGetProfileString(kSection, QStringLiteral("Rect")), QStringLiteral("0030 0040 0330 0240"));
+    CBezierDoc* third = Open(3, QStringLiteral("Circulo"));
+    CBezierFrame* frame = FrameOf(third);
+    EXPECT_TRUE(frame->isMaximized());
+    frame->showNormal();
+    EXPECT_EQ(frame->geometry(), QRect(30, 40, 300, 200));
+}
+
+TEST_F(FigureFrameTest, OnlyTheFirstActivationRestoresThePlacement)
+{
+    AfxWriteProfileString(kSection, QStringLiteral("Rect"), QStringLiteral("0050 0060 0450 0360"));
+    CBezierDoc* doc = Open(1, QStringLiteral("Cuadrado"));
+    CBezierFrame* frame = FrameOf(doc);
+    EXPECT_EQ(frame->geometry(), QRect(50, 60, 400, 300));
+    frame->setGeometry(QRect(5, 6, 200, 150));
+    frame->ActivateFrame();
+    EXPECT_EQ(frame->geometry(), QRect(5, 6, 200, 150));
+}
+
+TEST_F(FigureFrameTest, ClosedWindowsAreCountedOutAndTheLastHidesTheDrawingToolbar)
+{
+    CMainFrame* main = app.MainFrame();
+    CBezierDoc* first = Open(1, QStringLiteral("Cuadrado"));
+    main->OnFigureWindowOpened();
+    CBezierDoc* second = Open(2, QStringLiteral("Triangulo"));
+    main->OnFigureWindowOpened();
+    ASSERT_EQ(main->GetFigureWindowCount(), 2);
+    ASSERT_TRUE(main->GetDrawBar()->isVisible());
+
+    ASSERT_TRUE(CloseBox(first));
+    ASSERT_TRUE(WaitFor([&] { return main->GetFigureWindowCount() == 1; }));
+    EXPECT_TRUE(main->GetDrawBar()->isVisible());
+    ASSERT_TRUE(CloseBox(second));
+    ASSERT_TRUE(WaitFor([&] { return main->GetFigureWindowCount() == 0; }));
+    EXPECT_FALSE(main->GetDrawBar()->isVisible());
+    EXPECT_EQ(app.Messages().Count(), 0);
+}
+
+TEST_F(FigureFrameTest, SavingFromTheMenuWritesTheFigure)
+{
+    CBezierDoc* doc = Open(1, QStringLiteral("Cuadrado"));
+    doc->m_bezier.m_pPoints[4] = QPoint(300, 100);
+    doc->SetModifiedFlag(true);
+    ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(doc->IsModified());
+    const QList<QVariantList> rows = StoredRows(dict, 1);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[1], (QVariantList{1, 330, 80, 300, 100, 330, 213}));
+    EXPECT_EQ(app.Messages().Count(), 0);
+    // No other name to save under.
+    EXPECT_FALSE(app.MainFrame()->GetCommandState(ID_FILE_SAVE_AS).m_bEnabled);
+}
+
+TEST_F(FigureFrameTest, ClosingAChangedFigureAsksOnce)
+{
+    const QList<QVariantList> before = StoredRows(dict, 1);
+    CBezierDoc* doc = Open(1, QStringLiteral("Cuadrado"));
+    QPointer<CBezierDoc> guard(doc);
+
+    // Unchanged: no question.
+    CBezierDoc* other = Open(2, QStringLiteral("Triangulo"));
+    ASSERT_TRUE(CloseBox(other));
+    EXPECT_EQ(app.Messages().Count(), 0);
+
+    doc->m_bezier.m_pPoints[4] = QPoint(300, 100);
+    doc->SetModifiedFlag(true);
+    app.Messages().Answer({IDCANCEL});
+    EXPECT_FALSE(CloseBox(doc));
+    ASSERT_EQ(app.Messages().Count(), 1);
+    EXPECT_EQ(app.Messages().Last().text, QStringLiteral("¿Guardar cambios a Cuadrado?"));
+    EXPECT_EQ(app.Messages().Last().type, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->m_bezier.m_pPoints[4], QPoint(300, 100));
+
+    app.Messages().Answer({IDNO});
+    EXPECT_TRUE(CloseBox(doc));
+    EXPECT_EQ(app.Messages().Count(), 2);
+    EXPECT_EQ(StoredRows(dict, 1), before);
+
+    CBezierDoc* again = Open(1, QStringLiteral("Cuadrado"));
+    again->m_bezier.m_pPoints[4] = QPoint(300, 100);
+    again->SetModifiedFlag(true);
+    app.Messages().Answer({IDYES});
+    EXPECT_TRUE(CloseBox(again));
+    EXPECT_EQ(StoredRows(dict, 1)[1], (QVariantList{1, 330, 80, 300, 100, 330, 213}));
+}
+
+TEST_F(FigureFrameTest, LeavingAsksForEveryChangedFigure)
+{
+    CBezierDoc* a = Open(1, QStringLiteral("Cuadrado"));
+    CBezierDoc* b = Open(2, QStringLiteral("Triangulo"));
+    Open(3, QStringLiteral("Circulo"));
+    a->SetModifiedFlag(true);
+    b->SetModifiedFlag(true);
+    app.Messages().Answer({IDCANCEL});
+    app.MainFrame()->RouteCommand(ID_APP_EXIT);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.Messages().Texts(), QStringList{QStringLiteral("¿Guardar cambios a Cuadrado?")});
+    EXPECT_FALSE(app.MainFrame()->IsDestroyed());
+
+    app.Messages().Clear();
+    app.Messages().Answer({IDNO, IDNO});
+    app.MainFrame()->RouteCommand(ID_APP_EXIT);
+    EXPECT_EQ(app.Messages().Texts(),
+              (QStringList{QStringLiteral("¿Guardar cambios a Cuadrado?"), QStringLiteral("¿Guardar cambios a Triangulo?")}));
+}
+
+TEST_F(FigureFrameTest, FiguresMadeByTheFrameworkAreEmptyAndCannotBeSaved)
+{
+    CDocTemplate* figures = FigureTemplate(app.App());
+    ASSERT_NE(figures, nullptr);
+    const QString missing = dict.Folder() + QStringLiteral("/nada.pgm");
+    for (const QString& path : {QString(), missing}) {
+        SCOPED_TRACE(path.toStdString());
+        auto* doc = qobject_cast<CBezierDoc*>(figures->OpenDocumentFile(path));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->m_bezier.m_nPoints, 0);
+        CBezierView* view = ViewOf(doc);
+        for (unsigned tool : {ID_TOOL_MOVE, ID_TOOL_EDIT, ID_TOOL_INSERT, ID_TOOL_DELETE}) {
+            ASSERT_TRUE(app.MainFrame()->RouteCommand(tool));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(260, 200));
+        }
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(doc->m_bezier.m_nPoints, 0);
+        app.Messages().Clear();
+        ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_FILE_SAVE));
+        EXPECT_EQ(app.Messages().Texts(), QStringList{QStringLiteral("Base de datos no disponible para guardar")});
+        doc->OnCloseDocument();
+    }
+    EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Curvas WHERE nro_imagen = 0")).toInt(), 0);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Shared by the figure window tests: opening a figure as the image bar does, and watching what
+// the view repaints.
+
+#include "app/CMainFrame.h"
+#include "app/CZOLVApp.h"
+#include "figure/CBezierDoc.h"
+#include "figure/CBezierFrame.h"
+#include "figure/CBezierView.h"
+#include "platform/CDocTemplate.h"
+#include "support/WaitFor.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+inline CDocTemplate* FigureTemplate(CZOLVApp* app)
+{
+    for (CDocTemplate* t : app->GetDocTemplates())
+        if (t->GetDocString(CDocTemplate::docName) == QStringLiteral("Figura"))
+            return t;
+    return nullptr;
+}
+
+// Opens the figure of an image titled with its name, as a double click in the tree does.
+inline CBezierDoc* OpenFigure(CZOLVApp* app, int image, const QString& name)
+{
+    CDocTemplate* t = FigureTemplate(app);
+    if (!t)
+        return nullptr;
+    auto* doc = qobject_cast<CBezierDoc*>(t->OpenDocumentFile(name));
+    if (doc)
+        doc->LoadCurves(image);
+    return doc;
+}
+
+inline CBezierView* ViewOf(CBezierDoc* doc) { return qobject_cast<CBezierView*>(doc->GetFirstView()); }
+inline CBezierFrame* FrameOf(CBezierDoc* doc) { return qobject_cast<CBezierFrame*>(ViewOf(doc)->GetParentFrame()); }
+
+// Collects the region of every paint event the view's drawing surface receives.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    ~PaintRecorder() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    // Lets pending repaints happen, then forgets them.
+    void Settle()
+    {
+        m_widget->repaint();
+        QCoreApplication::processEvents();
+        m_painted = QRegion();
+        m_count = 0;
+    }
+    // Waits for the next repaint and answers the area painted meanwhile.
+    QRegion WaitForPaint()
+    {
+        WaitFor([this] { return m_count > 0; }, 5000);
+        QCoreApplication::processEvents();
+        return m_painted;
+    }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_widget && e->type() == QEvent::Paint) {
+            m_painted += static_cast<QPaintEvent*>(e)->region();
+            ++m_count;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    QRegion m_painted;
+    int m_count = 0;
+};

@@ -1,0 +1,303 @@
+// The figure view in the running program: the four tools driven by the mouse, the repainted
+// areas, scrolling, and the tool commands of the drawing toolbar.
+#include "FigureViewSupport.h"
+
+#include "resource.h"
+#include "support/AppFixture.h"
+#include "support/TempDictionary.h"
+
+#include <QAction>
+#include <QScreen>
+#include <QToolBar>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Points = std::vector<QPoint>;
+Points FigurePoints(const CBezier& b) { return Points(b.m_pPoints, b.m_pPoints + b.m_nPoints); }
+Points Shifted(Points p, QPoint d)
+{
+    for (QPoint& q : p)
+        q += d;
+    return p;
+}
+
+// The sample's square "Cuadrado" (image 1): anchors (130, 80), (330, 80), (330, 280), (130, 280),
+// straight sides with their control points on them.
+class FigureViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.Start());
+        doc = OpenFigure(app.App(), 1, QStringLiteral("Cuadrado"));
+        ASSERT_NE(doc, nullptr);
+        view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(doc->m_bezier.m_nPoints, 13);
+        // Room for the whole figure window inside the main window.
+        app.MainFrame()->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        viewport = view->viewport();
+        ASSERT_TRUE(WaitFor([&] { return viewport->visibleRegion() == QRegion(viewport->rect()); }));
+        paints = std::make_unique<PaintRecorder>(viewport);
+        paints->Settle();
+    }
+    void TearDown() override
+    {
+        paints.reset();
+        app.Messages().Answer({IDNO, IDNO, IDNO});
+    }
+    void Tool(unsigned id)
+    {
+        ASSERT_TRUE(app.MainFrame()->RouteCommand(id));
+        paints->Settle();
+    }
+    void Press(QPoint client) { QTest::mousePress(viewport, Qt::LeftButton, {}, client); }
+    void Move(QPoint client) { QTest::mouseMove(viewport, client); }
+    void Release(QPoint client) { QTest::mouseRelease(viewport, Qt::LeftButton, {}, client); }
+    QPoint Scroll() const { return QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()); }
+    // What the view must repaint for the figure's last change, in its own coordinates.
+    QRegion Expected() const { return doc->m_bezier.m_rgnUpdate.translated(-Scroll()) & viewport->rect(); }
+
+    TempDictionary dict{TempDictionary::Sample};
+    AppFixture app{dict.Folder()};
+    CBezierDoc* doc = nullptr;
+    CBezierView* view = nullptr;
+    QWidget* viewport = nullptr;
+    std::unique_ptr<PaintRecorder> paints;
+};
+
+} // namespace
+
+TEST_F(FigureViewTest, MoveToolDragsTheWholeFigureByItsCurve)
+{
+    const Points before = FigurePoints(doc->m_bezier);
+    Press(QPoint(130, 80));
+    EXPECT_TRUE(view->m_bCapturing);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(viewport->cursor().shape(), Qt::CrossCursor);
+    Move(QPoint(150, 95));
+    EXPECT_EQ(paints->WaitForPaint(), Expected());
+    EXPECT_EQ(FigurePoints(doc->m_bezier), Shifted(before, QPoint(20, 15)));
+    Move(QPoint(140, 100));
+    EXPECT_EQ(FigurePoints(doc->m_bezier), Shifted(before, QPoint(10, 20)));
+    Release(QPoint(140, 100));
+    EXPECT_FALSE(view->m_bCapturing);
+    EXPECT_FALSE(doc->m_bezier.m_bDragging);
+    // Moves after the release edit nothing.
+    QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(400, 300));
+    QTest::mouseMove(viewport, QPoint(300, 300));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(300, 300));
+    EXPECT_EQ(FigurePoints(doc->m_bezier), Shifted(before, QPoint(10, 20)));
+}
+
+TEST_F(FigureViewTest, APressTheFigureRefusesLeavesTheViewIdle)
+{
+    const Points before = FigurePoints(doc->m_bezier);
+    Press(QPoint(20, 300));
+    EXPECT_FALSE(view->m_bCapturing);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(viewport->cursor().shape(), Qt::CrossCursor);
+    // The button is still down: the moves reach the view and must change nothing.
+    Move(QPoint(130, 80));
+    Move(QPoint(200, 200));
+    Release(QPoint(200, 200));
+    EXPECT_EQ(FigurePoints(doc->m_bezier), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints->Count(), 0);
+}
+
+TEST_F(FigureViewTest, EditToolDragsAnAnchorWithItsHandles)
+{
+    Tool(ID_TOOL_EDIT);
+    Points expected = FigurePoints(doc->m_bezier);
+    Press(QPoint(331, 78));
+    EXPECT_TRUE(doc->m_bezier.m_bSelected);
+    EXPECT_EQ(doc->m_bezier.m_nSelected, 3);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(paints->WaitForPaint(), Expected());
+    paints->Settle();
+    Move(QPoint(340, 60));
+    EXPECT_EQ(paints->WaitForPaint(), Expected());
+    Release(QPoint(340, 60));
+    expected[3] = QPoint(340, 60);
+    expected[2] += QPoint(10, -20);
+    expected[4] += QPoint(10, -20);
+    EXPECT_EQ(FigurePoints(doc->m_bezier), expected);
+
+    // A press on empty space clears the selection, and still holds the mouse and marks the change.
+    doc->SetModifiedFlag(false);
+    Press(QPoint(30, 300));
+    EXPECT_FALSE(doc->m_bezier.m_bSelected);
+    EXPECT_TRUE(view->m_bCapturing);
+    EXPECT_TRUE(doc->IsModified());
+    Release(QPoint(30, 300));
+    EXPECT_FALSE(view->m_bCapturing);
+}
+
+TEST_F(FigureViewTest, InsertAndDeleteToolsChangeTheFigureAtOnce)
+{
+    Tool(ID_TOOL_INSERT);
+    Press(QPoint(230, 281));
+    EXPECT_EQ(doc->m_bezier.m_nPoints, 16);
+    EXPECT_TRUE(view->m_bCapturing);
+    EXPECT_EQ(paints->WaitForPaint(), Expected());
+    Release(QPoint(230, 281));
+    // The new anchor sits on the bottom side, where the press was.
+    EXPECT_EQ(doc->m_bezier.m_pPoints[9].y(), 280);
+    EXPECT_NEAR(doc->m_bezier.m_pPoints[9].x(), 230, 2);
+
+    Tool(ID_TOOL_DELETE);
+    doc->SetModifiedFlag(false);
+    Press(QPoint(330, 80));
+    Release(QPoint(330, 80));
+    EXPECT_EQ(doc->m_bezier.m_nPoints, 13);
+    EXPECT_TRUE(doc->IsModified());
+    for (int i = 0; i < doc->m_bezier.m_nPoints; i += 3)
+        EXPECT_NE(doc->m_bezier.m_pPoints[i], QPoint(330, 80));
+}
+
+TEST_F(FigureViewTest, EditingWorksTheSameWhenScrolled)
+{
+    view->horizontalScrollBar()->setValue(40);
+    view->verticalScrollBar()->setValue(30);
+    ASSERT_EQ(Scroll(), QPoint(40, 30)) << "the view must be scrollable at this size";
+    paints->Settle();
+    Tool(ID_TOOL_EDIT);
+    Points expected = FigurePoints(doc->m_bezier);
+    // Anchor (330, 80) is drawn at (290, 50) at this scroll position.
+    Press(QPoint(290, 50));
+    ASSERT_TRUE(doc->m_bezier.m_bSelected);
+    EXPECT_EQ(doc->m_bezier.m_nSelected, 3);
+    paints->Settle();
+    Move(QPoint(300, 30));
+    const QRegion painted = paints->WaitForPaint();
+    Release(QPoint(300, 30));
+    expected[3] = QPoint(340, 60);
+    expected[2] += QPoint(10, -20);
+    expected[4] += QPoint(10, -20);
+    EXPECT_EQ(FigurePoints(doc->m_bezier), expected);
+    EXPECT_EQ(painted, Expected());
+    EXPECT_TRUE(painted.contains(QPoint(300, 30)));
+}
+
+TEST_F(FigureViewTest, ToolCommandsAreCheckedForTheFiguresToolAndRepaintEverything)
+{
+    const struct {
+        unsigned id;
+        int tool;
+    } tools[] = {{ID_TOOL_EDIT, TOOL_EDIT}, {ID_TOOL_INSERT, TOOL_INSERT}, {ID_TOOL_DELETE, TOOL_DELETE}, {ID_TOOL_MOVE, TOOL_MOVE}};
+    CMainFrame* frame = app.MainFrame();
+    EXPECT_EQ(frame->GetCommandState(ID_TOOL_MOVE).m_nCheck, 1);
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.id);
+        ASSERT_TRUE(frame->RouteCommand(t.id));
+        EXPECT_EQ(doc->m_bezier.m_nTool, t.tool);
+        EXPECT_EQ(paints->WaitForPaint(), QRegion(viewport->rect()));
+        paints->Settle();
+        for (const auto& other : tools) {
+            const CCmdUI state = frame->GetCommandState(other.id);
+            EXPECT_TRUE(state.m_bEnabled);
+            EXPECT_EQ(state.m_nCheck, other.id == t.id ? 1 : 0);
+        }
+        // The pressed button of the drawing toolbar follows.
+        frame->UpdateCommandUI();
+        for (const auto& other : tools)
+            for (QAction* a : frame->GetCommandActions(other.id))
+                if (frame->GetDrawBar()->actions().contains(a))
+                    EXPECT_EQ(a->isChecked(), other.id == t.id);
+    }
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(FigureViewTest, TheRightButtonRepaintsTheWholeView)
+{
+    QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_EQ(paints->WaitForPaint(), QRegion(viewport->rect()));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(view->m_bCapturing);
+}
+
+TEST_F(FigureViewTest, ScrollsOverTwoHundredByThreeHundredMillimetres)
+{
+    EXPECT_EQ(view->GetMapMode(), MM_HIMETRIC);
+    EXPECT_EQ(view->GetTotalSize(), QSize(20000, 30000));
+    EXPECT_EQ(view->GetPageSize(), QSize(10000, 15000));
+    EXPECT_EQ(view->GetLineSize(), QSize(400, 600));
+    const double mmPerInch = 25.4;
+    EXPECT_NEAR(view->GetDeviceTotalSize().width(), 200 / mmPerInch * view->logicalDpiX(), 1.0);
+    EXPECT_NEAR(view->GetDeviceTotalSize().height(), 300 / mmPerInch * view->logicalDpiY(), 1.0);
+}
+
+TEST_F(FigureViewTest, BothWindowsOfOneFigureShareItsTool)
+{
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_TRUE(frame->RouteCommand(ID_WINDOW_NEW));
+    ASSERT_EQ(doc->GetViews().size(), 2);
+    auto* second = qobject_cast<CBezierView*>(doc->GetViews().at(1));
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetActiveView() == second; }));
+    ASSERT_TRUE(frame->RouteCommand(ID_TOOL_DELETE));
+    EXPECT_EQ(frame->GetCommandState(ID_TOOL_DELETE).m_nCheck, 1);
+    view->GetParentFrame()->MDIActivate();
+    ASSERT_TRUE(WaitFor([&] { return frame->GetActiveView() == view; }));
+    EXPECT_EQ(frame->GetCommandState(ID_TOOL_DELETE).m_nCheck, 1);
+    EXPECT_EQ(frame->GetCommandState(ID_TOOL_MOVE).m_nCheck, 0);
+}
+
+TEST(FigureViewSpeed, DraggingAnAnchorOfALargeFigureRepaintsOnlyTheTouchedBoxes)
+{
+    TempDictionary dict(TempDictionary::Empty);
+    // 200 curves round an ellipse: anchors every 1.8 degrees, control points on the chords.
+    const double pi = std::acos(-1.0);
+    const auto at = [&](double k) {
+        const double a = 2 * pi * k / 600.0;
+        return QPoint(static_cast<int>(300 + 250 * std::cos(a)), static_cast<int>(250 + 200 * std::sin(a)));
+    };
+    for (int i = 0; i < 200; ++i) {
+        const QPoint p1 = at(3 * i), p2 = at(3 * i + 1), p3 = at(3 * i + 2);
+        ASSERT_TRUE(dict.Exec(QStringLiteral("INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
+                                             "VALUES (1, ?, ?, ?, ?, ?, ?, ?)"),
+                              {i, p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y()}));
+    }
+    AppFixture app(dict.Folder());
+    ASSERT_TRUE(app.Start());
+    CBezierDoc* doc = OpenFigure(app.App(), 1, QStringLiteral("Elipse"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_bezier.m_nPoints, 601);
+    CBezierView* view = ViewOf(doc);
+    app.MainFrame()->showMaximized();
+    FrameOf(doc)->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+    QWidget* viewport = view->viewport();
+    ASSERT_TRUE(WaitFor([&] { return viewport->visibleRegion() == QRegion(viewport->rect()); }));
+    PaintRecorder paints(viewport);
+    paints.Settle();
+    ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_TOOL_EDIT));
+    paints.Settle();
+
+    const QPoint anchor = doc->m_bezier.m_pPoints[150];
+    QTest::mousePress(viewport, Qt::LeftButton, {}, anchor);
+    ASSERT_EQ(doc->m_bezier.m_nSelected, 150);
+    paints.Settle();
+    QTest::mouseMove(viewport, anchor + QPoint(6, -4));
+    const QRegion painted = paints.WaitForPaint();
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, anchor + QPoint(6, -4));
+
+    const auto area = [](const QRegion& r) {
+        long long a = 0;
+        for (const QRect& rc : r)
+            a += static_cast<long long>(rc.width()) * rc.height();
+        return a;
+    };
+    const long long whole = area(QRegion(viewport->rect()));
+    const long long part = area(painted);
+    std::printf("[ figure  ] 200 curves, anchor drag step repaints %lld of %lld pixels (%.2f%%)\n", part, whole,
+                100.0 * part / whole);
+    EXPECT_EQ(painted, doc->m_bezier.m_rgnUpdate & viewport->rect());
+    EXPECT_LT(part * 20, whole);
+    app.Messages().Answer({IDNO});
+}
