@@ -1,5 +1,6 @@
 #pragma once
-// Skeleton of the picture window's frame so that its template can be registered.
+// The frame of a picture window: every one opens at the top-left corner of the main window's
+// client area; its view then fits it to the picture.
 
 #include "platform/CMDIChildWnd.h"
 
@@ -8,4 +9,6 @@ class CChildFrame : public CMDIChildWnd {
 public:
     CChildFrame();
     ~CChildFrame() override;
+
+    bool PreCreateWindow(CREATESTRUCT& cs) override;
 };

@@ -1,4 +1,68 @@
 #include "workspace/CZOLVDoc.h"
 
-CZOLVDoc::CZOLVDoc() = default;
+#include "platform/core/MessageBox.h"
+#include "resource.h"
+
+#include <QSaveFile>
+
+CZOLVDoc::CZOLVDoc()
+{
+    OnCommand(ID_RESTORE_IMAGE, [this] { OnRestoreImage(); });
+    OnUpdateCommand(ID_RESTORE_IMAGE, [this](CCmdUI* ui) { OnUpdateRestoreImage(ui); });
+}
+
 CZOLVDoc::~CZOLVDoc() = default;
+
+bool CZOLVDoc::OnNewDocument()
+{
+    return CDocument::OnNewDocument();
+}
+
+bool CZOLVDoc::OnOpenDocument(const QString& path)
+{
+    // The framework's opening reports a file that cannot be opened; the picture is read
+    // afterwards, by path, and reports its own errors.
+    if (!CDocument::OnOpenDocument(path))
+        return false;
+    return m_dib.LoadFromPath(path, QIODevice::ReadOnly);
+}
+
+// The framework's save would store nothing and leave the user's file empty. The picture goes
+// into a temporary file that replaces the target only when written whole.
+bool CZOLVDoc::OnSaveDocument(const QString& path)
+{
+    if (m_dib.IsEmpty()) {
+        AfxMessageBox(QStringLiteral("No hay ninguna imagen que guardar."));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        AfxMessageBox(QStringLiteral("Error de escritura"));
+        return false;
+    }
+    if (!m_dib.WriteBmp(file)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        AfxMessageBox(QStringLiteral("Error de escritura"));
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CZOLVDoc::Serialize(QIODevice&, bool) {}
+
+void CZOLVDoc::OnRestoreImage()
+{
+    if (GetPathName().isEmpty())
+        return;
+    OnOpenDocument(GetPathName());
+    UpdateAllViews(nullptr, 1);
+}
+
+void CZOLVDoc::OnUpdateRestoreImage(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!GetPathName().isEmpty());
+}

@@ -1,7 +1,8 @@
 #pragma once
-// Skeleton of the picture document so that its template can be registered; the picture, its
-// opening and restoring are still to be written.
+// The picture document: one bitmap file, held as a CDib. The file on disk is the only saved
+// state; "Restaurar imagen" reads it again, throwing away what a recognition wrote.
 
+#include "image/CDib.h"
 #include "platform/CDocument.h"
 
 class CZOLVDoc : public CDocument {
@@ -9,4 +10,15 @@ class CZOLVDoc : public CDocument {
 public:
     CZOLVDoc();
     ~CZOLVDoc() override;
+
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const QString& path) override;
+    // Writes the picture as it is now (after a recognition, the outlines) as a BMP file.
+    bool OnSaveDocument(const QString& path) override;
+    void Serialize(QIODevice& file, bool bStoring) override;
+
+    void OnRestoreImage();
+    void OnUpdateRestoreImage(CCmdUI* pCmdUI);
+
+    CDib m_dib;
 };

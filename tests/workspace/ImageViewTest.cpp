@@ -1,0 +1,174 @@
+// The picture's window: placement, fit, scroll sizes, scrolling, second windows and printing.
+#include "PictureFixture.h"
+#include "resource.h"
+#include "support/WaitFor.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTimer>
+
+using ImageView = PictureFixture;
+
+TEST_F(ImageView, ScrollSizesFollowThePicture)
+{
+    struct Case {
+        int w, h;
+        QSize page, line;
+    };
+    const Case cases[] = {
+        {40, 30, {20, 15}, {2, 1}},        // 40 / 50 is 0: a tenth of the page
+        {1, 1, {0, 0}, {0, 0}},            // page 0 is a tenth of 1, line a tenth of 0
+        {500, 120, {250, 60}, {10, 2}},
+        {7, 260, {3, 130}, {0, 5}},        // page 3, line 7 / 50 = 0 then 3 / 10 = 0
+    };
+    for (const Case& c : cases) {
+        CZOLVDoc* doc = Open(Write("s.bmp", GreyBmp8(c.w, c.h, Where)));
+        ASSERT_NE(doc, nullptr) << c.w;
+        auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+        EXPECT_EQ(view->GetMapMode(), MM_TEXT);
+        EXPECT_EQ(view->GetTotalSize(), QSize(c.w, c.h));
+        EXPECT_EQ(view->GetPageSize(), c.page) << c.w << "x" << c.h;
+        EXPECT_EQ(view->GetLineSize(), c.line) << c.w << "x" << c.h;
+        doc->OnCloseDocument();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(ImageView, WindowOpensAtTheTopLeftFittedToThePicture)
+{
+    // A window elsewhere first, so the placement is not the area's own choice.
+    ASSERT_NE(Pictures()->OpenDocumentFile(QString()), nullptr);
+    Frames().first()->move(50, 40);
+
+    CZOLVDoc* doc = Open(Write("pic.bmp", GreyBmp8(150, 90, Where)));
+    ASSERT_NE(doc, nullptr);
+    auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+    CMDIChildWnd* frame = view->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("pic.bmp"));
+    EXPECT_EQ(view->viewport()->size(), QSize(150, 90));
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+    const QImage shown = Shown(view);
+    for (const QPoint p : {QPoint(0, 0), QPoint(149, 0), QPoint(0, 89), QPoint(149, 89), QPoint(70, 33)})
+        EXPECT_EQ(shown.pixel(p), Grey(Where(p.y(), p.x()))) << p.x() << "," << p.y();
+}
+
+TEST_F(ImageView, NewWindowOnTheSameDocument)
+{
+    CZOLVDoc* doc = Open(Write("Img.bmp", GreyBmp8(120, 70, Where)));
+    ASSERT_NE(doc, nullptr);
+    Frames().first()->move(30, 30);
+    ASSERT_TRUE(Main()->RouteCommand(57648));
+    QApplication::processEvents();
+    ASSERT_EQ(doc->GetViews().size(), 2);
+    auto* second = static_cast<CZOLVView*>(doc->GetViews().at(1));
+    EXPECT_EQ(second->GetParentFrame()->pos(), QPoint(0, 0));
+    EXPECT_EQ(second->viewport()->size(), QSize(120, 70));
+    EXPECT_EQ(doc->GetViews().at(0)->GetParentFrame()->windowTitle(), QStringLiteral("Img.bmp:1"));
+    EXPECT_EQ(second->GetParentFrame()->windowTitle(), QStringLiteral("Img.bmp:2"));
+    EXPECT_EQ(Shown(second).pixel(10, 20), Grey(Where(20, 10)));
+
+    // Both windows show what happens to the picture.
+    doc->m_dib.m_pBits[(doc->m_dib.m_nLastRow - 20) * doc->m_dib.m_nStride + 10] = 200;
+    doc->UpdateAllViews(nullptr);
+    EXPECT_EQ(Shown(second).pixel(10, 20), Grey(200));
+    EXPECT_EQ(Shown(static_cast<CZOLVView*>(doc->GetViews().at(0))).pixel(10, 20), Grey(200));
+}
+
+TEST_F(ImageView, ScrollingShowsTheRestOfThePicture)
+{
+    CZOLVDoc* doc = Open(Write("big.bmp", GreyBmp8(300, 200, Where)));
+    ASSERT_NE(doc, nullptr);
+    auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+    view->GetParentFrame()->ResizeToClient(QSize(120, 80));
+    ASSERT_TRUE(WaitFor([&] { return view->horizontalScrollBar()->maximum() > 0; }));
+    // Scrolled by the bars' own steps: a page, then a line.
+    QTest::keyClick(view, Qt::Key_PageDown);
+    view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const QPoint scroll = view->GetDeviceScrollPosition();
+    EXPECT_EQ(scroll, QPoint(6, 100)); // line 300 / 50, page 200 / 2
+    const QImage shown = Shown(view);
+    for (const QPoint p : {QPoint(0, 0), QPoint(50, 30), QPoint(shown.width() - 1, shown.height() - 1)})
+        EXPECT_EQ(shown.pixel(p), Grey(Where(p.y() + scroll.y(), p.x() + scroll.x()))) << p.x() << "," << p.y();
+}
+
+TEST_F(ImageView, PrintsOneDotPerPixelAtTheTopLeft)
+{
+    CZOLVDoc* doc = Open(Write("print.bmp", GreyBmp8(300, 40, Where)));
+    ASSERT_NE(doc, nullptr);
+    auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+    view->ScrollToPosition(QPoint(100, 10)); // the page does not follow the screen
+
+    QImage page(600, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    CPrintInfo info;
+    view->PrintPages(&painter, &info, nullptr);
+    painter.end();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 300; ++x)
+            ASSERT_EQ(page.pixel(x, y), Grey(Where(y, x))) << x << "," << y;
+    EXPECT_EQ(page.pixel(300, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(0, 40), qRgb(255, 255, 255));
+    EXPECT_EQ(info.m_nMaxPage, 1);
+}
+
+TEST_F(ImageView, PrintingToAFileGivesOnePageWithThePicture)
+{
+    CZOLVDoc* doc = Open(Write("print.bmp", GreyBmp8(300, 40, Where)));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(Main()->GetCommandState(ID_FILE_PRINT).m_bEnabled);
+    EXPECT_TRUE(Main()->GetCommandState(ID_FILE_PRINT_PREVIEW).m_bEnabled);
+    QPrinter* printer = m_app.App()->GetPrinter();
+    const QString pdf = m_dir.filePath("out.pdf");
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    printer->setResolution(300);
+    ASSERT_TRUE(Main()->RouteCommand(ID_FILE_PRINT_DIRECT));
+    const QByteArray bytes = ReadBytes(pdf);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
+    EXPECT_TRUE(bytes.contains("/Width 300")) << "the picture goes out whole";
+    EXPECT_TRUE(bytes.contains("/Height 40"));
+    // The page's drawing: dots of 72 / 300 points, and the picture drawn 300 x 40 dots.
+    QByteArray drawing;
+    for (qsizetype at = bytes.indexOf("stream\n"); at >= 0; at = bytes.indexOf("stream\n", at + 1)) {
+        const qsizetype end = bytes.indexOf("endstream", at);
+        if (end < 0)
+            break;
+        QByteArray packed = bytes.mid(at + 7, end - at - 7);
+        const quint32 room = quint32(packed.size()) * 50 + 4096;
+        packed.prepend(char(room & 0xFF)).prepend(char((room >> 8) & 0xFF)).prepend(char((room >> 16) & 0xFF))
+            .prepend(char(room >> 24));
+        const QByteArray text = qUncompress(packed);
+        if (text.contains(" Do"))
+            drawing = text;
+    }
+    ASSERT_FALSE(drawing.isEmpty());
+    EXPECT_TRUE(drawing.contains("0.240000000 0 0 -0.240000000")) << drawing.constData();
+    EXPECT_TRUE(drawing.contains("300 0 0 -40 0 40 cm")) << drawing.constData();
+}
+
+TEST_F(ImageView, PreviewShowsTheSamePage)
+{
+    CZOLVDoc* doc = Open(Write("print.bmp", GreyBmp8(30, 20, Where)));
+    ASSERT_NE(doc, nullptr);
+    bool seen = false;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        seen = preview != nullptr;
+        if (preview) {
+            title = preview->windowTitle();
+            preview->reject();
+        }
+    });
+    ASSERT_TRUE(Main()->RouteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(title, QStringLiteral("Presentación preliminar"));
+}
