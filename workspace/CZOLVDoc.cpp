@@ -1,5 +1,8 @@
 #include "workspace/CZOLVDoc.h"
 
+#include "detect/DetectorPrototypes.h"
+#include "platform/CMDIFrameWnd.h"
+#include "platform/CWinApp.h"
 #include "platform/core/MessageBox.h"
 #include "resource.h"
 
@@ -9,6 +12,7 @@ CZOLVDoc::CZOLVDoc()
 {
     OnCommand(ID_RESTORE_IMAGE, [this] { OnRestoreImage(); });
     OnUpdateCommand(ID_RESTORE_IMAGE, [this](CCmdUI* ui) { OnUpdateRestoreImage(ui); });
+    OnCommand(ID_OPTIONS, [this] { OnOptions(); });
 }
 
 CZOLVDoc::~CZOLVDoc() = default;
@@ -65,4 +69,9 @@ void CZOLVDoc::OnRestoreImage()
 void CZOLVDoc::OnUpdateRestoreImage(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(!GetPathName().isEmpty());
+}
+
+void CZOLVDoc::OnOptions()
+{
+    EditDetectorOptions(AfxGetMainWnd());
 }

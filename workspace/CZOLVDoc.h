@@ -19,6 +19,8 @@ public:
 
     void OnRestoreImage();
     void OnUpdateRestoreImage(CCmdUI* pCmdUI);
+    // Detector options: a picture window is active whenever this runs.
+    void OnOptions();
 
     CDib m_dib;
 };

@@ -1,18 +1,45 @@
 #include "workspace/CZOLVView.h"
 
+#include "dictionary/CImageBar.h"
+#include "platform/CMDIChildWnd.h"
+#include "platform/CMDIFrameWnd.h"
+#include "platform/CWinApp.h"
+#include "platform/core/MessageBox.h"
 #include "resource.h"
+#include "workspace/CRecognitionJob.h"
+#include "workspace/CShapeInfoDlg.h"
 #include "workspace/CZOLVDoc.h"
+#include "workspace/SampleShapes.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 CZOLVView::CZOLVView()
+    : m_handleOwner([this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+          return message == WM_RECOG_DONE ? OnRecognitionDone(wParam, lParam) : 0;
+      })
 {
+    OnCommand(ID_RECOGNIZE, [this] { OnRecognize(); });
+    OnCommand(ID_SHOW_PROGRESS, [this] { OnShowProgress(); });
+    OnUpdateCommand(ID_SHOW_PROGRESS, [this](CCmdUI* ui) { OnUpdateShowProgress(ui); });
     OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
     OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
-CZOLVView::~CZOLVView() = default;
+CZOLVView::~CZOLVView()
+{
+    delete m_pShapeInfo;
+    m_pShapeInfo = nullptr;
+    // A run still going on: no completion reaches this view any more, its progress window
+    // tells the detector to stop, and the worker frees the job when it ends.
+    m_handleOwner.Close();
+    m_progressDlg.CloseHandle();
+    if (m_pJob) {
+        CRecognitionJob::Release(m_pJob);
+        m_pJob = nullptr;
+    }
+}
 
 CZOLVDoc* CZOLVView::GetDocument() const
 {
@@ -54,3 +81,107 @@ bool CZOLVView::OnPreparePrinting(CPrintInfo* pInfo)
 void CZOLVView::OnBeginPrinting(QPainter*, CPrintInfo*) {}
 
 void CZOLVView::OnEndPrinting(QPainter*, CPrintInfo*) {}
+
+void CZOLVView::OnRecognize()
+{
+    if (m_pJob)
+        return;
+    CZOLVDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const int bpp = doc->m_dib.GetBitsPerPixel();
+    if (bpp != 8) {
+        ZolvMessageBox(this, QString::asprintf("El formato del bitmap es %d bpp. Debe ser de 8 bpp", bpp),
+                       QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_pJob = CRecognitionJob::Prepare(doc->m_dib, GetSafeHandle());
+    if (!m_pJob) {
+        AfxMessageBox(QStringLiteral("No hay memoria suficiente para reconocer la imagen."), MB_OK | MB_ICONERROR, this);
+        return;
+    }
+
+    m_searchNames.clear();
+    if (CMDIFrameWnd* main = AfxGetMainWnd()) {
+        if (CImageBar* bar = main->findChild<CImageBar*>()) {
+            for (QTreeWidgetItem* item = bar->GetFirstMarkedImage(); item; item = bar->GetNextMarkedImage(item))
+                m_searchNames.append(bar->GetItemName(item));
+        }
+    }
+
+    if (g_bShowProgress) {
+        const QString caption = GetParentFrame() ? GetParentFrame()->windowTitle() : QString();
+        m_progressDlg.Start(this, caption);
+        m_pJob->m_pDetector->m_hWndProgress = m_progressDlg.Handle();
+        m_progressDlg.AddLine(QStringLiteral("Buscando:"));
+        for (const QString& name : std::as_const(m_searchNames))
+            m_progressDlg.AddLine(QStringLiteral("  ") + name);
+    }
+
+    if (!CRecognitionJob::Begin(m_pJob)) {
+        CRecognitionJob::Release(m_pJob);
+        m_pJob = nullptr;
+        m_progressDlg.EndRun();
+        AfxMessageBox(QStringLiteral("No se pudo iniciar el reconocimiento."), MB_OK | MB_ICONERROR, this);
+    }
+}
+
+void CZOLVView::OnShowProgress()
+{
+    g_bShowProgress = !g_bShowProgress;
+}
+
+void CZOLVView::OnUpdateShowProgress(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(g_bShowProgress ? 1 : 0);
+}
+
+LRESULT CZOLVView::OnRecognitionDone(WPARAM wParam, LPARAM)
+{
+    if (!m_pJob)
+        return 0;
+    // A picture read again with another size in the meantime keeps what it now holds.
+    if (wParam != 0 && GetDocument() && m_pJob->CopyTo(GetDocument()->m_dib))
+        Invalidate();
+    delete m_pJob->m_pDetector;
+    m_pJob->m_pDetector = nullptr;
+    CRecognitionJob::Release(m_pJob);
+    m_pJob = nullptr;
+    m_progressDlg.EndRun();
+    return 0;
+}
+
+void CZOLVView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(0, event->position().toPoint());
+    CScrollView::mousePressEvent(event);
+}
+
+void CZOLVView::OnLButtonDown(unsigned, QPoint point)
+{
+    const QString title = GetParentFrame() ? GetParentFrame()->windowTitle() : QString();
+    if (m_pShapeInfo) {
+        delete m_pShapeInfo;
+        m_pShapeInfo = nullptr;
+    }
+    if (SampleSetOfTitle(title) != 0) {
+        if (const SampleShape* shape = FindSampleShape(title, point, m_searchNames))
+            ShowShapeInfo(point.x(), point.y(), QString::fromLatin1(shape->name), shape->area, shape->perimeter);
+    } else if (CMDIFrameWnd* main = AfxGetMainWnd()) {
+        main->SetMessageText(QString::asprintf("(%d,%d)", point.x(), point.y()));
+    }
+}
+
+void CZOLVView::ShowShapeInfo(int x, int y, const QString& name, float area, float perimeter)
+{
+    delete m_pShapeInfo;
+    m_pShapeInfo = new CShapeInfoDlg(this);
+    // The popup is a window of its own: it goes where the click was on the screen.
+    const QPoint onScreen = viewport()->mapToGlobal(QPoint(x, y));
+    m_pShapeInfo->CreateAt(onScreen.x(), onScreen.y());
+    m_pShapeInfo->AppendText(QStringLiteral("Nombre: %1").arg(name), false);
+    m_pShapeInfo->AppendText(QString::asprintf("Área: %2.2f cm2", double(area)), false);
+    m_pShapeInfo->AppendText(QString::asprintf("Perimetro: %2.2f cm", double(perimeter)), true);
+    setFocus(Qt::OtherFocusReason);
+}

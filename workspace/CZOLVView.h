@@ -3,8 +3,15 @@
 // per picture pixel. It also hosts the recognition run and answers clicks on the picture.
 
 #include "platform/CScrollView.h"
+#include "platform/core/WindowHandle.h"
+#include "workspace/CProgressDlg.h"
 
+#include <QStringList>
+
+class CRecognitionJob;
+class CShapeInfoDlg;
 class CZOLVDoc;
+class QMouseEvent;
 
 class CZOLVView : public CScrollView {
     Q_OBJECT
@@ -21,4 +28,27 @@ public:
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(QPainter* pDC, CPrintInfo* pInfo) override;
+
+    // Recognition: one run at a time, on a worker thread; the end arrives as WM_RECOG_DONE.
+    void OnRecognize();
+    void OnShowProgress();
+    void OnUpdateShowProgress(CCmdUI* pCmdUI);
+    LRESULT OnRecognitionDone(WPARAM wParam, LPARAM lParam);
+    // The window that receives the end of this view's runs.
+    CWindowHandle GetSafeHandle() const { return m_handleOwner.Handle(); }
+
+    // Shape information on the sample pictures; point in client coordinates.
+    void OnLButtonDown(unsigned nFlags, QPoint point);
+    void ShowShapeInfo(int x, int y, const QString& name, float area, float perimeter);
+
+    CRecognitionJob* m_pJob = nullptr;
+    CProgressDlg m_progressDlg;
+    CShapeInfoDlg* m_pShapeInfo = nullptr;
+    QStringList m_searchNames;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    CWindowHandleOwner m_handleOwner;
 };
