@@ -4,7 +4,22 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ZOLV_CANNY_X86 1
+#include <immintrin.h>
+#endif
+
+// The gradient stage runs as one pass over bands of rows: each band smooths, differentiates
+// and suppresses its rows through a few rows of scratch, so that no whole float image is ever
+// needed and the bands can run on separate threads. Every value is formed with the same
+// operations in the same order as the plain per-pixel formulas, so the bytes never depend on
+// the band split or on whether the vector kernels are used.
 
 namespace {
 
@@ -32,33 +47,536 @@ double MeanGauss(double x, double sigma)
 
 double DGauss(double x, double sigma) { return -(Gauss(x, sigma) * (x / (sigma * sigma))); }
 
-// Float images of one run, released whatever way the run ends.
-struct FloatImages {
-    explicit FloatImages(CEdgeDetector& owner) : detector(owner) {}
-    ~FloatImages()
-    {
-        for (float**& image : all)
-            Release(image);
-    }
-    void Release(float**& image)
-    {
-        detector.FreeFloatImage(image);
-        image = nullptr;
-    }
-    CEdgeDetector& detector;
-    float** all[4] = {};
-    float**& x = all[0];
-    float**& y = all[1];
-    float**& gx = all[2];
-    float**& gy = all[3];
+struct Taps {
+    int n = 0; // taps 0..n-1 are used
+    double G[CCanny::MASK_TAPS] = {};
+    double D[CCanny::MASK_TAPS] = {};
 };
 
-inline float Norm(float** gx, float** gy, int a, int b)
+inline BYTE DirectionCodeExact(double gy, double gx)
 {
-    const double x = gx[a][b];
-    const double y = gy[a][b];
-    return static_cast<float>(std::sqrt(x * x + y * y));
+    return static_cast<BYTE>(static_cast<std::int8_t>(std::trunc(40 * std::atan2(gy, gx))));
 }
+
+// atan2 to about 1e-13, from a series around the nearest of four centres in each octant.
+struct AtanTable {
+    AtanTable()
+    {
+        const double pi = std::acos(-1.0);
+        for (int i = 0; i < 3; ++i)
+            bound[i] = std::tan((i + 1) * pi / 16);
+        for (int i = 0; i < 4; ++i) {
+            centre[i] = (2 * i + 1) * pi / 32;
+            tanCentre[i] = std::tan(centre[i]);
+        }
+        halfPi = pi / 2;
+        this->pi = pi;
+    }
+    double bound[3], centre[4], tanCentre[4], halfPi, pi;
+};
+
+const AtanTable& Atan()
+{
+    static const AtanTable t;
+    return t;
+}
+
+double Atan2Near(double y, double x)
+{
+    const AtanTable& t = Atan();
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool steep = ay > ax;
+    const double a = steep ? ax / ay : ay / ax; // 0..1
+    const int i = (a > t.bound[0]) + (a > t.bound[1]) + (a > t.bound[2]);
+    const double z = (a - t.tanCentre[i]) / (1 + a * t.tanCentre[i]); // |z| <= tan(pi / 32)
+    const double z2 = z * z;
+    double r = t.centre[i] + z * (1 + z2 * (-1.0 / 3 + z2 * (1.0 / 5 + z2 * (-1.0 / 7 + z2 * (1.0 / 9 + z2 * (-1.0 / 11))))));
+    if (steep)
+        r = t.halfPi - r;
+    if (x < 0)
+        r = t.pi - r;
+    return std::signbit(y) ? -r : r;
+}
+
+// The library's atan2 costs more than the rest of a pixel, and only the truncated code is
+// kept: a close value settles it unless it lies too near a whole number to be sure.
+inline BYTE DirectionCode(double gy, double gx)
+{
+    const double v = 40 * Atan2Near(gy, gx);
+    const double whole = std::nearbyint(v);
+    if (whole != 0 && std::fabs(v - whole) < 1e-7)
+        return DirectionCodeExact(gy, gx);
+    return static_cast<BYTE>(static_cast<std::int8_t>(std::trunc(v)));
+}
+
+// ---- Row kernels, plain --------------------------------------------------------------------
+
+// out[j] = G0 * c[j] + sum over k of Gk * (plus[k][j] + minus[k][j])
+void SmoothPlain(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus, const Taps& t, float* out,
+                 int from, int to)
+{
+    for (int j = from; j < to; ++j) {
+        double s = t.G[0] * c[j];
+        for (int k = 1; k < t.n; ++k)
+            s += t.G[k] * (plus[k][j] + minus[k][j]);
+        out[j] = static_cast<float>(s);
+    }
+}
+
+// out[j] = sum over k of Dk * (a[k][j] - b[k][j]), from +0 so that a zero sum keeps its sign
+void DerivePlain(const float* const* a, const float* const* b, const Taps& t, float* out, int from, int to)
+{
+    for (int j = from; j < to; ++j) {
+        double s = 0;
+        for (int k = 1; k < t.n; ++k)
+            s += t.D[k] * (static_cast<double>(a[k][j]) - static_cast<double>(b[k][j]));
+        out[j] = static_cast<float>(s);
+    }
+}
+
+void GradientPlain(const float* gx, const float* gy, float* norm, BYTE* mag, int from, int to)
+{
+    for (int j = from; j < to; ++j) {
+        const double x = gx[j], y = gy[j];
+        const double s = std::sqrt(x * x + y * y);
+        norm[j] = static_cast<float>(s);
+        const double m = std::trunc(20 * s);
+        mag[j] = m < 255 ? static_cast<BYTE>(m) : 255;
+    }
+}
+
+void SuppressPlain(const float* gxRow, const float* gyRow, const float* up, const float* mid, const float* down,
+                   BYTE* mag, BYTE* dir, int from, int to)
+{
+    for (int j = from; j < to; ++j) {
+        mag[j] = 0;
+        dir[j] = 0;
+        const double gx = gxRow[j], gy = gyRow[j];
+        if (std::fabs(gx) < 0.01 && std::fabs(gy) < 0.01)
+            continue;
+        const float g = mid[j];
+        const bool pos = gx * gy > 0;
+        float t, g1, g2, g3, g4;
+        if (std::fabs(gy) > std::fabs(gx)) {
+            t = static_cast<float>(std::fabs(gx) / std::fabs(gy));
+            g2 = up[j];
+            g4 = down[j];
+            g1 = pos ? up[j - 1] : up[j + 1];
+            g3 = pos ? down[j + 1] : down[j - 1];
+        } else {
+            t = static_cast<float>(std::fabs(gy) / std::fabs(gx));
+            g2 = mid[j + 1];
+            g4 = mid[j - 1];
+            g1 = pos ? down[j + 1] : up[j + 1];
+            g3 = pos ? up[j - 1] : down[j - 1];
+        }
+        const double td = t;
+        if (g > td * g1 + (1 - td) * g2 && g > td * g3 + (1 - td) * g4) {
+            const double g20 = 20.0 * g;
+            mag[j] = g20 > 255 ? 255 : static_cast<BYTE>(std::trunc(g20));
+            dir[j] = DirectionCodeExact(gy, gx);
+        }
+    }
+}
+
+// ---- Row kernels, AVX2 (same operations, four pixels at a time) ----------------------------
+
+#ifdef ZOLV_CANNY_X86
+
+__attribute__((target("avx2"))) inline __m128i Bytes4(const BYTE* p)
+{
+    int v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
+}
+
+__attribute__((target("avx2"))) void SmoothAvx2(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
+                                                const Taps& t, float* out, int from, int to)
+{
+    int j = from;
+    const __m256d g0 = _mm256_set1_pd(t.G[0]);
+    for (; j + 4 <= to; j += 4) {
+        __m256d s = _mm256_mul_pd(g0, _mm256_cvtepi32_pd(Bytes4(c + j)));
+        for (int k = 1; k < t.n; ++k) {
+            const __m128i pair = _mm_add_epi32(Bytes4(plus[k] + j), Bytes4(minus[k] + j));
+            s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(t.G[k]), _mm256_cvtepi32_pd(pair)));
+        }
+        _mm_storeu_ps(out + j, _mm256_cvtpd_ps(s));
+    }
+    SmoothPlain(c, plus, minus, t, out, j, to);
+}
+
+__attribute__((target("avx2"))) void DeriveAvx2(const float* const* a, const float* const* b, const Taps& t,
+                                                float* out, int from, int to)
+{
+    int j = from;
+    for (; j + 4 <= to; j += 4) {
+        __m256d s = _mm256_setzero_pd();
+        for (int k = 1; k < t.n; ++k) {
+            const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(a[k] + j)), _mm256_cvtps_pd(_mm_loadu_ps(b[k] + j)));
+            s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(t.D[k]), d));
+        }
+        _mm_storeu_ps(out + j, _mm256_cvtpd_ps(s));
+    }
+    DerivePlain(a, b, t, out, j, to);
+}
+
+__attribute__((target("avx2"))) inline void Store4Bytes(BYTE* p, __m256d v)
+{
+    // v holds whole numbers 0..255.
+    const __m128i i32 = _mm256_cvttpd_epi32(v);
+    const __m128i b = _mm_packus_epi16(_mm_packus_epi32(i32, i32), _mm_setzero_si128());
+    const int bytes = _mm_cvtsi128_si32(b);
+    std::memcpy(p, &bytes, 4);
+}
+
+__attribute__((target("avx2"))) void GradientAvx2(const float* gx, const float* gy, float* norm, BYTE* mag, int from,
+                                                  int to)
+{
+    int j = from;
+    const __m256d twenty = _mm256_set1_pd(20), top = _mm256_set1_pd(255);
+    for (; j + 4 <= to; j += 4) {
+        const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(gx + j));
+        const __m256d y = _mm256_cvtps_pd(_mm_loadu_ps(gy + j));
+        const __m256d s = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
+        _mm_storeu_ps(norm + j, _mm256_cvtpd_ps(s));
+        // Capping before truncation gives the same byte as truncating and then capping.
+        Store4Bytes(mag + j, _mm256_min_pd(_mm256_mul_pd(twenty, s), top));
+    }
+    GradientPlain(gx, gy, norm, mag, j, to);
+}
+
+__attribute__((target("avx2"))) inline __m256d Floats4(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+
+// v[i] for the centre index i = m1 + m2 + m3 of each lane (the masks nest: m3 => m2 => m1).
+__attribute__((target("avx2"))) inline __m256d Pick4(const double* v, __m256d m1, __m256d m2, __m256d m3)
+{
+    return _mm256_blendv_pd(_mm256_blendv_pd(_mm256_set1_pd(v[0]), _mm256_set1_pd(v[1]), m1),
+                            _mm256_blendv_pd(_mm256_set1_pd(v[2]), _mm256_set1_pd(v[3]), m3), m2);
+}
+
+// Atan2Near on four lanes, given |y| > |x| as `steep` and the smaller and larger of them as
+// num and den. Short of a division, the series (to z^7, error below 2e-10) starts at once.
+__attribute__((target("avx2"), always_inline)) inline __m256d Atan2NearAvx2(__m256d y, __m256d x, __m256d num,
+                                                                            __m256d den, __m256d steep)
+{
+    const AtanTable& t = Atan();
+    // Which centre: num / den against the bounds, without the quotient.
+    const __m256d m1 = _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(t.bound[0]), den), _CMP_GT_OQ);
+    const __m256d m2 = _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(t.bound[1]), den), _CMP_GT_OQ);
+    const __m256d m3 = _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(t.bound[2]), den), _CMP_GT_OQ);
+    const __m256d tc = Pick4(t.tanCentre, m1, m2, m3), centre = Pick4(t.centre, m1, m2, m3);
+    // atan(num / den) - centre = atan(z)
+    const __m256d z = _mm256_div_pd(_mm256_sub_pd(num, _mm256_mul_pd(tc, den)), _mm256_add_pd(den, _mm256_mul_pd(tc, num)));
+    const __m256d z2 = _mm256_mul_pd(z, z);
+    __m256d s = _mm256_add_pd(_mm256_set1_pd(1.0 / 5), _mm256_mul_pd(z2, _mm256_set1_pd(-1.0 / 7)));
+    s = _mm256_add_pd(_mm256_set1_pd(-1.0 / 3), _mm256_mul_pd(z2, s));
+    s = _mm256_add_pd(_mm256_set1_pd(1), _mm256_mul_pd(z2, s));
+    __m256d r = _mm256_add_pd(centre, _mm256_mul_pd(z, s));
+    r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(t.halfPi), r), steep);
+    r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(t.pi), r), _mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ));
+    return _mm256_xor_pd(r, _mm256_and_pd(y, _mm256_set1_pd(-0.0)));
+}
+
+// Direction codes of the four lanes, as bytes, where `keep` is set (0 elsewhere). Lanes whose
+// close value lies too near a whole number are left in `unsureBits` for the library's atan2.
+__attribute__((target("avx2"), always_inline)) inline int DirectionCodes4(__m256d gy, __m256d gx, __m256d num,
+                                                                          __m256d den, __m256d steep, __m256d keep,
+                                                                          int& unsureBits)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d v = _mm256_mul_pd(_mm256_set1_pd(40), Atan2NearAvx2(gy, gx, num, den, steep));
+    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256d off = _mm256_andnot_pd(sign, _mm256_sub_pd(v, whole));
+    const __m256d unsure = _mm256_and_pd(_mm256_cmp_pd(whole, _mm256_setzero_pd(), _CMP_NEQ_OQ),
+                                         _mm256_cmp_pd(off, _mm256_set1_pd(1e-7), _CMP_LT_OQ));
+    unsureBits = _mm256_movemask_pd(_mm256_and_pd(unsure, keep));
+    // Lanes not kept may hold anything, a NaN included: they are masked after the conversion.
+    const __m128i keep32 = _mm256_cvtpd_epi32(_mm256_and_pd(keep, _mm256_set1_pd(-1)));
+    const __m128i codes = _mm_and_si128(_mm256_cvttpd_epi32(v), keep32);
+    return _mm_cvtsi128_si32(_mm_packs_epi16(_mm_packs_epi32(codes, codes), _mm_setzero_si128()));
+}
+
+__attribute__((target("avx2"))) int GradientDirectionAvx2(float gy, float gx)
+{
+    const __m256d y = _mm256_set1_pd(gy), x = _mm256_set1_pd(gx), sign = _mm256_set1_pd(-0.0);
+    const __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
+    const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
+    const __m256d num = _mm256_blendv_pd(ay, ax, steep), den = _mm256_blendv_pd(ax, ay, steep);
+    int unsure = 0;
+    const int codes = DirectionCodes4(y, x, num, den, steep, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), unsure);
+    if (unsure & 1)
+        return static_cast<std::int8_t>(DirectionCodeExact(gy, gx));
+    return static_cast<std::int8_t>(codes & 0xFF);
+}
+
+__attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const float* up,
+                                                  const float* mid, const float* down, BYTE* mag, BYTE* dir,
+                                                  int from, int to)
+{
+    int j = from;
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), small = _mm256_set1_pd(0.01);
+    const __m256d twenty = _mm256_set1_pd(20), top = _mm256_set1_pd(255);
+    // Loads reach one pixel past the four, so the last vector stops one short of `to`.
+    for (; j + 4 <= to; j += 4) {
+        const __m256d gx = Floats4(gxRow + j), gy = Floats4(gyRow + j);
+        const __m256d ax = _mm256_and_pd(gx, absMask), ay = _mm256_and_pd(gy, absMask);
+        const __m256d skip = _mm256_and_pd(_mm256_cmp_pd(ax, small, _CMP_LT_OQ), _mm256_cmp_pd(ay, small, _CMP_LT_OQ));
+        const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
+        const __m256d pos = _mm256_or_pd(
+            _mm256_and_pd(_mm256_cmp_pd(gx, zero, _CMP_GT_OQ), _mm256_cmp_pd(gy, zero, _CMP_GT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(gx, zero, _CMP_LT_OQ), _mm256_cmp_pd(gy, zero, _CMP_LT_OQ)));
+        const __m256d num = _mm256_blendv_pd(ay, ax, steep), den = _mm256_blendv_pd(ax, ay, steep);
+        // A float quotient of floats is the double quotient rounded to float: one rounding of
+        // a result exact to 53 bits cannot differ from the correctly rounded 24-bit one.
+        const __m256d t = _mm256_cvtps_pd(_mm_div_ps(_mm256_cvtpd_ps(num), _mm256_cvtpd_ps(den)));
+
+        const __m256d upm = Floats4(up + j - 1), up0 = Floats4(up + j), upp = Floats4(up + j + 1);
+        const __m256d midm = Floats4(mid + j - 1), g = Floats4(mid + j), midp = Floats4(mid + j + 1);
+        const __m256d dnm = Floats4(down + j - 1), dn0 = Floats4(down + j), dnp = Floats4(down + j + 1);
+        const __m256d g2 = _mm256_blendv_pd(midp, up0, steep);
+        const __m256d g4 = _mm256_blendv_pd(midm, dn0, steep);
+        const __m256d g1 = _mm256_blendv_pd(_mm256_blendv_pd(upp, dnp, pos), _mm256_blendv_pd(upp, upm, pos), steep);
+        const __m256d g3 = _mm256_blendv_pd(_mm256_blendv_pd(dnm, upm, pos), _mm256_blendv_pd(dnm, dnp, pos), steep);
+
+        const __m256d rest = _mm256_sub_pd(one, t);
+        const __m256d c1 = _mm256_cmp_pd(g, _mm256_add_pd(_mm256_mul_pd(t, g1), _mm256_mul_pd(rest, g2)), _CMP_GT_OQ);
+        const __m256d c3 = _mm256_cmp_pd(g, _mm256_add_pd(_mm256_mul_pd(t, g3), _mm256_mul_pd(rest, g4)), _CMP_GT_OQ);
+        const __m256d isMax = _mm256_andnot_pd(skip, _mm256_and_pd(c1, c3));
+        Store4Bytes(mag + j, _mm256_and_pd(isMax, _mm256_min_pd(_mm256_mul_pd(twenty, g), top)));
+        int unsure;
+        const int codes = DirectionCodes4(gy, gx, num, den, steep, isMax, unsure);
+        std::memcpy(dir + j, &codes, 4);
+        for (; unsure; unsure &= unsure - 1) {
+            const int k = j + __builtin_ctz(static_cast<unsigned>(unsure));
+            dir[k] = DirectionCodeExact(gyRow[k], gxRow[k]);
+        }
+    }
+    SuppressPlain(gxRow, gyRow, up, mid, down, mag, dir, j, to);
+}
+
+#endif
+
+// ---- Byte passes of the hysteresis ----------------------------------------------------------
+
+// Counts into four tables in turn: runs of one value would otherwise wait on each other.
+void CountPlain(const BYTE* row, int from, int to, long long (*h)[256])
+{
+    int j = from;
+    for (; j + 4 <= to; j += 4) {
+        ++h[0][row[j]];
+        ++h[1][row[j + 1]];
+        ++h[2][row[j + 2]];
+        ++h[3][row[j + 3]];
+    }
+    for (; j < to; ++j)
+        ++h[0][row[j]];
+}
+
+// Marks (0 = untouched) to the edge map: 0 becomes 255, anything else 0.
+void InvertPlain(BYTE* row, int n)
+{
+    for (int j = 0; j < n; ++j)
+        row[j] = row[j] == 0 ? 255 : 0;
+}
+
+// First index from `from` whose value is at least `start` (1..255), or n.
+int FindStrongPlain(const BYTE* row, int from, int n, int start)
+{
+    while (from < n && row[from] < start)
+        ++from;
+    return from;
+}
+
+#ifdef ZOLV_CANNY_X86
+__attribute__((target("avx2"))) void InvertAvx2(BYTE* row, int n)
+{
+    int j = 0;
+    for (; j + 32 <= n; j += 32) {
+        __m256i* at = reinterpret_cast<__m256i*>(row + j);
+        _mm256_storeu_si256(at, _mm256_cmpeq_epi8(_mm256_loadu_si256(at), _mm256_setzero_si256()));
+    }
+    InvertPlain(row + j, n - j);
+}
+
+__attribute__((target("avx2"))) int FindStrongAvx2(const BYTE* row, int from, int n, int start)
+{
+    const __m256i s = _mm256_set1_epi8(static_cast<char>(start));
+    for (; from + 32 <= n; from += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + from));
+        // v >= start exactly where max(v, start) == v
+        const unsigned hits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, s), v)));
+        if (hits)
+            return from + __builtin_ctz(hits);
+    }
+    return FindStrongPlain(row, from, n, start);
+}
+#endif
+
+struct Kernels {
+    decltype(&SmoothPlain) smooth;
+    decltype(&DerivePlain) derive;
+    decltype(&GradientPlain) gradient;
+    decltype(&SuppressPlain) suppress;
+    decltype(&InvertPlain) invert;
+    decltype(&FindStrongPlain) findStrong;
+};
+
+Kernels PickKernels(bool vector)
+{
+#ifdef ZOLV_CANNY_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (vector && avx2)
+        return {SmoothAvx2, DeriveAvx2, GradientAvx2, SuppressAvx2, InvertAvx2, FindStrongAvx2};
+#else
+    (void)vector;
+#endif
+    return {SmoothPlain, DerivePlain, GradientPlain, SuppressPlain, InvertPlain, FindStrongPlain};
+}
+
+// ---- Bands of rows ---------------------------------------------------------------------------
+
+// Splits rows 0..n-1 into `parts` bands and runs fn(first, end) on each, on threads of its own
+// where the system gives them.
+template <typename Fn>
+void ForBands(int n, int parts, Fn fn)
+{
+    parts = std::max(1, std::min(parts, n));
+    std::vector<std::thread> pool;
+    int done = 1; // band 0 runs here
+    for (int b = 1; b < parts; ++b) {
+        try {
+            pool.emplace_back([=] { fn(b, static_cast<int>(static_cast<long long>(n) * b / parts),
+                                       static_cast<int>(static_cast<long long>(n) * (b + 1) / parts)); });
+            ++done;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    fn(0, 0, static_cast<int>(static_cast<long long>(n) / parts));
+    // Bands that got no thread run here after all.
+    for (int b = done; b < parts; ++b)
+        fn(b, static_cast<int>(static_cast<long long>(n) * b / parts),
+           static_cast<int>(static_cast<long long>(n) * (b + 1) / parts));
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// Scratch of one band of the gradient pass, allocated before the threads start.
+struct BandScratch {
+    bool Allocate(int C, int P)
+    {
+        const std::size_t padded = static_cast<std::size_t>(C) + 2 * P;
+        const std::size_t floats = 2 * padded + (2 * P + 1 + 9) * static_cast<std::size_t>(C);
+        const std::size_t bytes = padded + C;
+        if (!CPixelMatrix::AllocAllowed(floats * sizeof(float)) || !CPixelMatrix::AllocAllowed(bytes))
+            return false;
+        f.reset(new (std::nothrow) float[floats]);
+        b.reset(new (std::nothrow) BYTE[bytes]);
+        if (!f || !b)
+            return false;
+        x = f.get();
+        xpad = x + padded;
+        y = xpad + padded;
+        gx = y + (2 * P + 1) * static_cast<std::size_t>(C);
+        gy = gx + 3 * static_cast<std::size_t>(C);
+        norm = gy + 3 * static_cast<std::size_t>(C);
+        pp = b.get();
+        junk = pp + padded;
+        return true;
+    }
+    std::unique_ptr<float[]> f;
+    std::unique_ptr<BYTE[]> b;
+    float *x = nullptr, *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr, *norm = nullptr;
+    BYTE *pp = nullptr, *junk = nullptr;
+};
+
+struct GradientPass {
+    BYTE** p;
+    BYTE** mag;
+    BYTE** dir;
+    int R, C;
+    Taps taps;
+    Kernels k;
+
+    // Rows b0..b1-1 of the magnitude (suppressed inside the frame) and of the directions.
+    void Band(BandScratch& s, int b0, int b1) const
+    {
+        const int P = taps.n - 1;
+        const std::size_t C_ = static_cast<std::size_t>(C);
+        for (int i = b0; i < b1; ++i)
+            std::memset(dir[i], 0, C_);
+        if (R == 0 || C == 0)
+            return;
+        if (P < 1) {
+            // No derivative taps: every gradient is 0.
+            for (int i = b0; i < b1; ++i)
+                std::memset(mag[i], 0, C_);
+            return;
+        }
+        const int S = 2 * P + 1;
+        auto yRow = [&](int v) { return s.y + static_cast<std::size_t>(Mod(v, S)) * C_; };
+        const BYTE* plus[CCanny::MASK_TAPS];
+        const BYTE* minus[CCanny::MASK_TAPS];
+        const float* fa[CCanny::MASK_TAPS];
+        const float* fb[CCanny::MASK_TAPS];
+        auto smoothColumn = [&](int v) {
+            for (int k2 = 1; k2 <= P; ++k2) {
+                plus[k2] = p[Mod(v + k2, R)];
+                minus[k2] = p[Mod(v - k2, R)];
+            }
+            k.smooth(p[Mod(v, R)], plus, minus, taps, yRow(v), 0, C);
+        };
+
+        const int lo = std::max(0, b0 - 1), hi = std::min(R, b1 + 1);
+        for (int v = lo - P; v < lo + P; ++v)
+            smoothColumn(v);
+        for (int i = lo; i < hi; ++i) {
+            smoothColumn(i + P);
+
+            // Along the row, through a copy wrapped by P pixels on each side.
+            const BYTE* row = p[i];
+            std::memcpy(s.pp + P, row, C_);
+            for (int j = 1; j <= P; ++j) {
+                s.pp[P - j] = row[Mod(-j, C)];
+                s.pp[P + C - 1 + j] = row[Mod(C - 1 + j, C)];
+            }
+            for (int k2 = 1; k2 <= P; ++k2) {
+                plus[k2] = s.pp + P + k2;
+                minus[k2] = s.pp + P - k2;
+            }
+            k.smooth(s.pp + P, plus, minus, taps, s.x, 0, C);
+            std::memcpy(s.xpad + P, s.x, C_ * sizeof(float));
+            for (int j = 1; j <= P; ++j) {
+                s.xpad[P - j] = s.x[Mod(-j, C)];
+                s.xpad[P + C - 1 + j] = s.x[Mod(C - 1 + j, C)];
+            }
+            float* gx = s.gx + static_cast<std::size_t>(i % 3) * C_;
+            float* gy = s.gy + static_cast<std::size_t>(i % 3) * C_;
+            float* norm = s.norm + static_cast<std::size_t>(i % 3) * C_;
+            for (int k2 = 1; k2 <= P; ++k2) {
+                fa[k2] = s.xpad + P - k2;
+                fb[k2] = s.xpad + P + k2;
+            }
+            k.derive(fa, fb, taps, gx, 0, C);
+            for (int k2 = 1; k2 <= P; ++k2) {
+                fa[k2] = yRow(i - k2);
+                fb[k2] = yRow(i + k2);
+            }
+            k.derive(fa, fb, taps, gy, 0, C);
+            // Rows beyond the band are only needed for their neighbours' suppression.
+            k.gradient(gx, gy, norm, i >= b0 && i < b1 ? mag[i] : s.junk, 0, C);
+
+            const int r = i - 1;
+            if (r >= b0 && r < b1 && r >= 1 && r <= R - 2) {
+                const std::size_t at = static_cast<std::size_t>(r % 3) * C_;
+                k.suppress(s.gx + at, s.gy + at, s.norm + static_cast<std::size_t>((r - 1) % 3) * C_, s.norm + at,
+                           s.norm + static_cast<std::size_t>((r + 1) % 3) * C_, mag[r], dir[r], 1, C - 1);
+            }
+        }
+    }
+};
 
 } // namespace
 
@@ -87,6 +605,15 @@ int CCanny::MakeMasks(float fSigma, float G[MASK_TAPS], float D[MASK_TAPS])
     return MASK_TAPS;
 }
 
+int CCanny::GradientDirection(float gy, float gx)
+{
+#ifdef ZOLV_CANNY_X86
+    if (__builtin_cpu_supports("avx2"))
+        return GradientDirectionAvx2(gy, gx);
+#endif
+    return static_cast<std::int8_t>(DirectionCode(gy, gx));
+}
+
 void CCanny::GetDescription(QString& text) const
 {
     text = QString::asprintf("Thresh. bajo: %d, thresh. alto: %d, sigma: %g", m_nLow, m_nHigh,
@@ -104,134 +631,66 @@ bool CCanny::Detect(CPixelMatrix& picture)
         m_direction.Free();
         return false;
     }
-    // Pixels the suppression leaves alone would otherwise keep whatever the allocator gave.
-    m_direction.Fill(0);
 
     Progress(0, "Detector de contorno Canny");
 
     float G[MASK_TAPS] = {};
     float D[MASK_TAPS] = {};
-    const int n = MakeMasks(m_fSigma, G, D);
-    const int W = n / 2;
+    GradientPass pass{picture.m_pRows, m_magnitude.m_pRows, m_direction.m_pRows, R, C, {}, PickKernels(m_bVector)};
+    pass.taps.n = MakeMasks(m_fSigma, G, D);
+    for (int i = 0; i < MASK_TAPS; ++i) {
+        pass.taps.G[i] = G[i];
+        pass.taps.D[i] = D[i];
+    }
+    const int W = pass.taps.n / 2;
 
     if (Progress(20, "Suavizando con filtro gaussiano..."))
         return false;
 
-    FloatImages f(*this);
-    BYTE** p = picture.m_pRows;
-    try {
-        f.x = AllocFloatImage();
-        f.y = AllocFloatImage();
-        if (Progress(40, "Contorcionando en direcciones X e Y"))
+    const long long pixels = static_cast<long long>(R) * C;
+    int threads = m_nThreads > 0 ? m_nThreads : static_cast<int>(std::thread::hardware_concurrency());
+    if (m_nThreads <= 0 && pixels < (1 << 16))
+        threads = 1; // not worth a thread
+    const int parts = std::max(1, std::min(threads, R / 4));
+    std::vector<BandScratch> scratch(static_cast<std::size_t>(parts));
+    for (BandScratch& s : scratch)
+        if (!s.Allocate(C, std::max(0, pass.taps.n - 1)))
             return false;
-        for (int i = 0; i < R; ++i)
-            for (int j = 0; j < C; ++j) {
-                double x = static_cast<double>(G[0]) * p[i][j];
-                double y = x;
-                for (int k = 1; k < n; ++k) {
-                    x += static_cast<double>(G[k]) * (p[i][Mod(j - k, C)] + p[i][Mod(j + k, C)]);
-                    y += static_cast<double>(G[k]) * (p[Mod(i + k, R)][j] + p[Mod(i - k, R)][j]);
-                }
-                f.x[i][j] = static_cast<float>(x);
-                f.y[i][j] = static_cast<float>(y);
-            }
-        if (Progress(60, "Contorcionando con la derivada"))
-            return false;
-        f.gx = AllocFloatImage();
-        for (int i = 0; i < R; ++i)
-            for (int j = 0; j < C; ++j) {
-                double s = 0;
-                for (int k = 1; k < n; ++k)
-                    s += static_cast<double>(D[k])
-                        * (static_cast<double>(f.x[i][Mod(j - k, C)]) - f.x[i][Mod(j + k, C)]);
-                f.gx[i][j] = static_cast<float>(s);
-            }
-        f.Release(f.x);
-        f.gy = AllocFloatImage();
-        for (int i = 0; i < R; ++i)
-            for (int j = 0; j < C; ++j) {
-                double s = 0;
-                for (int k = 1; k < n; ++k)
-                    s += static_cast<double>(D[k])
-                        * (static_cast<double>(f.y[Mod(i - k, R)][j]) - f.y[Mod(i + k, R)][j]);
-                f.gy[i][j] = static_cast<float>(s);
-            }
-        f.Release(f.y);
-    } catch (const std::bad_alloc&) {
+
+    if (Progress(40, "Contorcionando en direcciones X e Y"))
         return false;
-    }
-
-    for (int i = 0; i < R; ++i)
-        for (int j = 0; j < C; ++j) {
-            const double gx = f.gx[i][j];
-            const double gy = f.gy[i][j];
-            const double m = std::trunc(20 * std::sqrt(gx * gx + gy * gy));
-            m_magnitude.m_pRows[i][j] = static_cast<BYTE>(std::min(255.0, m));
-        }
-
+    ForBands(R, parts, [&](int b, int b0, int b1) { pass.Band(scratch[static_cast<std::size_t>(b)], b0, b1); });
+    scratch.clear();
+    if (Progress(60, "Contorcionando con la derivada"))
+        return false;
     if (Progress(75, "Suprimiendo no máximos..."))
         return false;
-
-    for (int i = 1; i < R - 1; ++i)
-        for (int j = 1; j < C - 1; ++j) {
-            m_magnitude.m_pRows[i][j] = 0;
-            const double gx = f.gx[i][j];
-            const double gy = f.gy[i][j];
-            if (std::fabs(gx) < 0.01 && std::fabs(gy) < 0.01)
-                continue;
-            const float g = static_cast<float>(std::sqrt(gx * gx + gy * gy));
-            float t, g1, g2, g3, g4;
-            if (std::fabs(gy) > std::fabs(gx)) {
-                t = static_cast<float>(std::fabs(gx) / std::fabs(gy));
-                g2 = Norm(f.gx, f.gy, i - 1, j);
-                g4 = Norm(f.gx, f.gy, i + 1, j);
-                if (gx * gy > 0) {
-                    g1 = Norm(f.gx, f.gy, i - 1, j - 1);
-                    g3 = Norm(f.gx, f.gy, i + 1, j + 1);
-                } else {
-                    g1 = Norm(f.gx, f.gy, i - 1, j + 1);
-                    g3 = Norm(f.gx, f.gy, i + 1, j - 1);
-                }
-            } else {
-                t = static_cast<float>(std::fabs(gy) / std::fabs(gx));
-                g2 = Norm(f.gx, f.gy, i, j + 1);
-                g4 = Norm(f.gx, f.gy, i, j - 1);
-                if (gx * gy > 0) {
-                    g1 = Norm(f.gx, f.gy, i + 1, j + 1);
-                    g3 = Norm(f.gx, f.gy, i - 1, j - 1);
-                } else {
-                    g1 = Norm(f.gx, f.gy, i - 1, j + 1);
-                    g3 = Norm(f.gx, f.gy, i + 1, j - 1);
-                }
-            }
-            const double td = t;
-            if (g > td * g1 + (1 - td) * g2 && g > td * g3 + (1 - td) * g4) {
-                const double g20 = 20.0 * g;
-                m_magnitude.m_pRows[i][j] = g20 > 255 ? 255 : static_cast<BYTE>(std::trunc(g20));
-                m_direction.m_pRows[i][j] = static_cast<BYTE>(static_cast<std::int8_t>(std::trunc(40 * std::atan2(gy, gx))));
-            } else {
-                m_direction.m_pRows[i][j] = 0;
-            }
-        }
-    f.Release(f.gx);
-    f.Release(f.gy);
-
     if (Progress(85, "Umbralado hysteresis..."))
         return false;
 
+    BYTE** p = picture.m_pRows;
+    BYTE** mag = m_magnitude.m_pRows;
     picture.Fill(0);
     int lo = m_nLow;
     int hi = m_nHigh;
     if (hi < lo) {
+        std::vector<long long> tables(static_cast<std::size_t>(parts) * 4 * 256, 0);
+        const int r0 = W, r1 = R - W, c0 = W, c1 = C - W;
+        if (r1 > r0 && c1 > c0)
+            ForBands(r1 - r0, parts, [&](int b, int b0, int b1) {
+                auto* h = reinterpret_cast<long long(*)[256]>(&tables[static_cast<std::size_t>(b) * 4 * 256]);
+                for (int i = r0 + b0; i < r0 + b1; ++i)
+                    CountPlain(mag[i], c0, c1, h);
+            });
         long long h[256] = {};
-        bool any = false;
-        for (int i = W; i < R - W; ++i)
-            for (int j = W; j < C - W; ++j) {
-                ++h[m_magnitude.m_pRows[i][j]];
-                any = true;
-            }
-        if (!any) {
-            // No statistics: nothing is strong. The white frame covers such a picture anyway.
+        long long total = 0;
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            h[t % 256] += tables[t];
+            total += tables[t];
+        }
+        if (total == 0) {
+            // No statistics: nothing counts as strong. The white frame covers the whole of
+            // such a picture anyway.
             hi = lo = 256;
         } else {
             const long long target = static_cast<long long>(0.9 * std::max(R, C));
@@ -250,38 +709,47 @@ bool CCanny::Detect(CPixelMatrix& picture)
         }
     }
 
+    // One path from each strong pixel, the first free neighbour in a fixed order each step.
     static const int kDi[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
     static const int kDj[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-    BYTE** mag = m_magnitude.m_pRows;
-    for (int i0 = 0; i0 < R; ++i0)
-        for (int j0 = 0; j0 < C; ++j0) {
-            if (mag[i0][j0] < hi)
-                continue;
-            int i = i0, j = j0;
-            while (p[i][j] == 0) {
-                p[i][j] = 255;
-                int d = 0;
-                for (; d < 8; ++d) {
-                    const int a = i + kDi[d], b = j + kDj[d];
-                    if (a >= 0 && a < R && b >= 0 && b < C && mag[a][b] >= lo && p[a][b] == 0)
-                        break;
-                }
-                if (d == 8)
+    const int start = std::max(hi, 0);
+    if (start <= 255)
+        for (int i0 = 0; i0 < R; ++i0) {
+            const BYTE* mrow = mag[i0];
+            for (int j0 = 0; j0 < C; ++j0) {
+                if (start > 0 && (j0 = pass.k.findStrong(mrow, j0, C, start)) == C)
                     break;
-                i += kDi[d];
-                j += kDj[d];
+                int i = i0, j = j0;
+                while (p[i][j] == 0) {
+                    p[i][j] = 255;
+                    int d = 0;
+                    for (; d < 8; ++d) {
+                        const int a = i + kDi[d], b = j + kDj[d];
+                        if (a >= 0 && a < R && b >= 0 && b < C && mag[a][b] >= lo && p[a][b] == 0)
+                            break;
+                    }
+                    if (d == 8)
+                        break;
+                    i += kDi[d];
+                    j += kDj[d];
+                }
             }
         }
-    for (int i = 0; i < R; ++i)
-        for (int j = 0; j < C; ++j)
-            p[i][j] = p[i][j] == 0 ? 255 : 0;
 
-    for (int i = 0; i < R; ++i) {
-        const bool band = i < W || i >= R - W;
-        for (int j = 0; j < C; ++j)
-            if (band || j < W || j >= C - W - 1)
-                p[i][j] = 255;
-    }
+    // Marks become black edges on white, then the frame: the right band is one column wider.
+    const int right = std::max(0, C - W - 1);
+    ForBands(R, parts, [&](int, int b0, int b1) {
+        for (int i = b0; i < b1; ++i) {
+            BYTE* row = p[i];
+            if (i < W || i >= R - W) {
+                std::memset(row, 255, static_cast<std::size_t>(C));
+                continue;
+            }
+            pass.k.invert(row, C);
+            std::memset(row, 255, static_cast<std::size_t>(std::min(W, C)));
+            std::memset(row + right, 255, static_cast<std::size_t>(C - right));
+        }
+    });
 
     Progress(100, "Detección de contorno finalizada");
     return true;

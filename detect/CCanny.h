@@ -24,6 +24,8 @@ public:
     // of taps, so the border width is the answer / 2.
     static constexpr int MASK_TAPS = 20;
     static int MakeMasks(float sigma, float G[MASK_TAPS], float D[MASK_TAPS]);
+    // The direction code the suppression keeps for a gradient: trunc(40 * atan2(gy, gx)).
+    static int GradientDirection(float gy, float gx);
 
     CPixelMatrix m_magnitude;
     CPixelMatrix m_direction;
@@ -34,4 +36,6 @@ public:
     // Worker threads for one run; 0 means one per core. Never changes a result, so a run's
     // copy does not take it from the prototype.
     int m_nThreads = 0;
+    // Use the processor's vector instructions where it has them; the bytes are the same.
+    bool m_bVector = true;
 };

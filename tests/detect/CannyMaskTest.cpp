@@ -1,5 +1,6 @@
 #include "detect/CCanny.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(CannyMasks, SigmaOneGivesTheQuotedTaps)
@@ -37,4 +38,38 @@ TEST(CannyDescription, NamesThresholdsAndSigma)
     EXPECT_EQ(text, QString("Thresh. bajo: 5, thresh. alto: 3, sigma: 1"));
     EXPECT_STREQ(c.GetName(), "Canny");
     EXPECT_STREQ(c.GetRuntimeClassName(), "CCanny");
+}
+
+TEST(CannyDirection, AgreesWithTheLibraryEvenBesideEachCodeBoundary)
+{
+    // Gradients at every boundary angle k / 40 and a few float steps either side of it, at
+    // several lengths, in all four quadrants through the sign of k.
+    int checked = 0;
+    for (int k = -125; k <= 125; ++k)
+        for (double length : {0.02, 1.0, 37.5, 4000.0}) {
+            const double a = k / 40.0;
+            const float gx0 = static_cast<float>(length * std::cos(a));
+            const float gy0 = static_cast<float>(length * std::sin(a));
+            for (int sx = -3; sx <= 3; ++sx)
+                for (int sy = -3; sy <= 3; ++sy) {
+                    float gx = gx0, gy = gy0;
+                    for (int s = 0; s < std::abs(sx); ++s)
+                        gx = std::nextafter(gx, sx > 0 ? 1e30f : -1e30f);
+                    for (int s = 0; s < std::abs(sy); ++s)
+                        gy = std::nextafter(gy, sy > 0 ? 1e30f : -1e30f);
+                    const int expected = static_cast<int>(std::trunc(40 * std::atan2(static_cast<double>(gy), static_cast<double>(gx))));
+                    ASSERT_EQ(CCanny::GradientDirection(gy, gx), expected) << gy << " " << gx;
+                    ++checked;
+                }
+        }
+    // The axes, the signed zeros and the diagonals.
+    const float cases[][2] = {{0.0f, 1.0f}, {-0.0f, 1.0f}, {0.0f, -1.0f}, {-0.0f, -1.0f}, {1.0f, 0.0f},
+                              {-1.0f, 0.0f}, {1.0f, -0.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {3.0f, -3.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CCanny::GradientDirection(c[0], c[1]),
+                  static_cast<int>(std::trunc(40 * std::atan2(static_cast<double>(c[0]), static_cast<double>(c[1])))))
+            << c[0] << " " << c[1];
+    EXPECT_EQ(CCanny::GradientDirection(0.0f, -1.0f), 125);
+    EXPECT_EQ(CCanny::GradientDirection(-0.0f, -1.0f), -125);
+    EXPECT_GT(checked, 0);
 }

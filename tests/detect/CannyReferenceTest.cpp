@@ -13,7 +13,7 @@ struct Params {
     int low, high;
 };
 
-void ExpectSameAsReference(const Rows& p, const Params& k, int threads)
+void ExpectSameAsReference(const Rows& p, const Params& k, int threads, bool vector = true)
 {
     const CannyReferenceResult ref = CannyReference(p, k.sigma, k.low, k.high);
     CCanny c;
@@ -21,13 +21,14 @@ void ExpectSameAsReference(const Rows& p, const Params& k, int threads)
     c.m_nLow = k.low;
     c.m_nHigh = k.high;
     c.m_nThreads = threads;
+    c.m_bVector = vector;
     CPixelMatrix m;
     ToMatrix(p, m);
     ASSERT_TRUE(c.Detect(m));
     const int R = static_cast<int>(p.size());
     const int C = R ? static_cast<int>(p[0].size()) : 0;
     const auto where = testing::Message() << R << "x" << C << " sigma " << k.sigma << " low " << k.low
-                                          << " high " << k.high << " threads " << threads;
+                                          << " high " << k.high << " threads " << threads << (vector ? "" : " plain");
     EXPECT_EQ(FromMatrix(c.m_magnitude), ref.magnitude) << where;
     EXPECT_EQ(FromMatrix(c.m_direction), ref.direction) << where;
     EXPECT_EQ(FromMatrix(m), ref.edges) << where;
@@ -42,8 +43,11 @@ TEST(CannyReference, SmallAndOddSizes)
     const Params params[] = {{1.0f, 5, 3}, {2.0f, 5, 3}, {0.6f, 5, 3}, {1.3f, 10, 40}, {3.1f, 5, 3}, {0.0f, 5, 3}};
     unsigned seed = 1;
     for (const auto& s : sizes)
-        for (const Params& k : params)
-            ExpectSameAsReference(ShapesPicture(s[0], s[1], seed++), k, 1);
+        for (const Params& k : params) {
+            const Rows p = ShapesPicture(s[0], s[1], seed++);
+            ExpectSameAsReference(p, k, 1);
+            ExpectSameAsReference(p, k, 1, false);
+        }
 }
 
 TEST(CannyReference, ThreadCountsGiveTheSameBytes)
@@ -70,6 +74,8 @@ TEST(CannyReference, NoiseAndExtremeValues)
             v = (s >> 16) & 1 ? 255 : 0;
         }
     for (const Params& k : {Params{1.0f, 5, 3}, Params{1.7f, 5, 3}, Params{1.0f, 200, 250}})
-        for (int threads : {1, 4})
+        for (int threads : {1, 4}) {
             ExpectSameAsReference(p, k, threads);
+            ExpectSameAsReference(p, k, threads, false);
+        }
 }
