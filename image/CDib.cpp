@@ -195,8 +195,10 @@ const CDib::BYTE* CDib::GetColorTable() const
 bool CDib::LoadFromPath(const QString& path, QIODevice::OpenMode flags)
 {
     Release();
+    // Reading never needs to cut or create the file, whatever the caller asked for.
+    flags &= ~(QIODevice::Truncate | QIODevice::NewOnly);
     QFile file(path);
-    if (!file.open(flags))
+    if (!file.open(flags | QIODevice::ReadOnly | QIODevice::ExistingOnly))
         return false;
     return ReadBmp(file);
 }

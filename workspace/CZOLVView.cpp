@@ -11,6 +11,7 @@
 #include "workspace/CZOLVDoc.h"
 #include "workspace/SampleShapes.h"
 
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -55,6 +56,23 @@ void CZOLVView::OnInitialUpdate()
     const int h = size.height();
     SetScrollSizes(MM_TEXT, QSize(w, h), QSize(w / 2, h / 2), QSize(w / 50, h / 50));
     ResizeParentToFit(false);
+    KeepFrameInsideArea();
+}
+
+// The MDI area has no scroll bars of its own: a frame fitted to a picture larger than the
+// area would hide the picture's far side, so it stops at the area's edge and the view scrolls.
+void CZOLVView::KeepFrameInsideArea()
+{
+    CMDIChildWnd* frame = GetParentFrame();
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    const QSize room = area->viewport()->size() - QSize(frame->x(), frame->y());
+    if (room.width() <= 0 || room.height() <= 0)
+        return;
+    const QSize bounded = frame->size().boundedTo(room).expandedTo(frame->minimumSizeHint());
+    if (bounded != frame->size())
+        frame->resize(bounded);
 }
 
 void CZOLVView::OnDraw(QPainter* pDC)

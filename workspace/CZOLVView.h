@@ -50,5 +50,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void KeepFrameInsideArea();
+
     CWindowHandleOwner m_handleOwner;
 };

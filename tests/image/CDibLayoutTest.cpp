@@ -216,6 +216,12 @@ TEST(CDibLayout, LoadFromPathAndCopies)
     EXPECT_TRUE(dib.IsEmpty());
     EXPECT_EQ(boxes.Count(), 0); // a file that cannot be opened is not this class's to report
     ASSERT_TRUE(dib.LoadFromPath(path, QIODevice::ReadOnly));
+    // Flags that would cut or create a file are not honoured by a read.
+    EXPECT_TRUE(dib.LoadFromPath(path, QIODevice::WriteOnly | QIODevice::Truncate));
+    EXPECT_EQ(ReadBytes(path), GreyBmp8(5, 3, Pattern));
+    EXPECT_FALSE(dib.LoadFromPath(dir.filePath("new.bmp"), QIODevice::ReadWrite));
+    EXPECT_FALSE(QFile::exists(dir.filePath("new.bmp")));
+    ASSERT_TRUE(dib.LoadFromPath(path));
 
     CDib copy(dib);
     copy.m_pBits[0] = 200;

@@ -172,3 +172,21 @@ TEST_F(ImageView, PreviewShowsTheSamePage)
     EXPECT_TRUE(seen);
     EXPECT_EQ(title, QStringLiteral("Presentación preliminar"));
 }
+
+TEST_F(ImageView, APictureLargerThanTheAreaIsScrolledInsideIt)
+{
+    CZOLVDoc* doc = Open(Write("huge.bmp", GreyBmp8(2600, 1900, Where)));
+    ASSERT_NE(doc, nullptr);
+    auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+    CMDIChildWnd* frame = view->GetParentFrame();
+    const QRect area = Area()->viewport()->rect();
+    ASSERT_LT(area.width(), 2600);
+    EXPECT_TRUE(area.contains(frame->geometry())) << frame->geometry().width() << "x" << frame->geometry().height();
+    EXPECT_EQ(view->GetTotalSize(), QSize(2600, 1900));
+    // The far corner is reachable with the view's own bars.
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    const QImage shown = Shown(view);
+    EXPECT_EQ(view->GetDeviceScrollPosition() + QPoint(shown.width(), shown.height()), QPoint(2600, 1900));
+    EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1), Grey(Where(1899, 2599)));
+}
