@@ -15,7 +15,7 @@ rm -rf "$seeds" && mkdir -p "$seeds"
 if [[ -x build/tests/test_image ]]; then
   ZOLV_FUZZ_SEEDS="$PWD/$seeds" QT_QPA_PLATFORM=offscreen build/tests/test_image >/dev/null
 fi
-cp tests/image/fuzz-regressions/* "$seeds"/ 2>/dev/null || true
+cp tests/image/fuzz-regressions/* tests/image/data/*.bmp "$seeds"/ 2>/dev/null || true
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 build-fuzz/fuzz_dib "$seeds" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=3072 \
   -timeout=10 -artifact_prefix=tests/image/fuzz-regressions/ -print_final_stats=1
