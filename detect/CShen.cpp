@@ -750,14 +750,99 @@ int Bin(double x, double vmin, double scale)
     return static_cast<int>(t);
 }
 
-// Marks pixels no walk may enter; never a value of the edge map itself.
+// States of the walk. A marked pixel is an edge (MARKED) or passed through and erased
+// afterwards (MARKED_WEAK: weak or thinned); BLOCKED pixels stop a walk; every open value is at
+// least OPEN and tells whether the pixel starts a walk and how it is marked.
+constexpr BYTE MARKED = 1;
 constexpr BYTE BLOCKED = 2;
+constexpr BYTE MARKED_WEAK = 3;
+constexpr BYTE OPEN = 4;
+constexpr BYTE OPEN_START = 8;
+constexpr BYTE OPEN_STRONG = 16;
 
 struct Frame {
     int i, j;
     std::uint8_t next; // neighbours still to try, one bit each in the walk's order
     bool marked; // one of its neighbour walks marked a pixel
 };
+
+// The walk's state of each pixel of a row; answers how many open pixels start no walk.
+template <class X>
+[[gnu::always_inline]] inline int WalkStatesT(const float* f, BYTE* e, int cols, double hi, double lo)
+{
+    constexpr int N = X::N;
+    using D = typename X::D;
+    using F = typename X::F;
+    using B = typename X::B;
+    int waiting = 0;
+    int j = 0;
+    for (; j + N <= cols; j += N) {
+        const D x = __builtin_convertvector(Load<F>(f + j), D);
+        const B zero = __builtin_convertvector(x == 0, B);
+        const B start = __builtin_convertvector(x > hi, B);
+        const B strong = __builtin_convertvector(x > lo, B);
+        const B open = OPEN | (start & OPEN_START) | (strong & OPEN_STRONG);
+        Store(e + j, (B)((zero & BLOCKED) | (~zero & open)));
+        const B idle = ~zero & ~start & 1;
+        for (int q = 0; q < N; ++q)
+            waiting += idle[q];
+    }
+    for (; j < cols; ++j) {
+        const double x = f[j];
+        e[j] = x == 0 ? BLOCKED : BYTE(OPEN | (x > hi ? OPEN_START : 0) | (x > lo ? OPEN_STRONG : 0));
+        waiting += x != 0 && !(x > hi);
+    }
+    return waiting;
+}
+
+[[gnu::target("avx2")]] int WalkStatesAvx2(const float* f, BYTE* e, int cols, double hi, double lo)
+{
+    return WalkStatesT<Lanes4>(f, e, cols, hi, lo);
+}
+
+int WalkStatesBase(const float* f, BYTE* e, int cols, double hi, double lo)
+{
+    return WalkStatesT<Lanes2>(f, e, cols, hi, lo);
+}
+
+// Smallest and largest of a row, each replaced only by a value strictly beyond it, as the
+// plain scan does; lanes and rows can then be merged in any order.
+template <class X>
+[[gnu::always_inline]] inline void MinMaxT(const float* f, int n, double start, double& mn, double& mx)
+{
+    constexpr int N = X::N;
+    using D = typename X::D;
+    using F = typename X::F;
+    D vmn = start - D{}, vmx = start - D{};
+    int j = 0;
+    for (; j + N <= n; j += N) {
+        const D x = __builtin_convertvector(Load<F>(f + j), D);
+        vmn = x < vmn ? x : vmn;
+        vmx = x > vmx ? x : vmx;
+    }
+    double a = start, b = start;
+    for (int q = 0; q < N; ++q) {
+        a = vmn[q] < a ? vmn[q] : a;
+        b = vmx[q] > b ? vmx[q] : b;
+    }
+    for (; j < n; ++j) {
+        const double x = f[j];
+        a = x < a ? x : a;
+        b = x > b ? x : b;
+    }
+    mn = a;
+    mx = b;
+}
+
+[[gnu::target("avx2")]] void MinMaxAvx2(const float* f, int n, double start, double& mn, double& mx)
+{
+    MinMaxT<Lanes4>(f, n, start, mn, mx);
+}
+
+void MinMaxBase(const float* f, int n, double start, double& mn, double& mx)
+{
+    MinMaxT<Lanes2>(f, n, start, mn, mx);
+}
 
 } // namespace
 
@@ -880,50 +965,75 @@ void CShen::Threshold(int threads)
     const int rows = m_nRows, cols = m_nCols;
     const int i0 = INNER, i1 = rows - 1 - INNER, j0 = INNER, j1 = cols - 1 - INNER;
 
-    double vmin = std::fabs(F[20][20]), vmax = vmin;
-    for (int i = i0; i <= i1; ++i)
-        for (int j = j0; j <= j1; ++j) {
-            const double x = F[i][j];
-            if (x < vmin)
-                vmin = x;
-            if (x > vmax)
-                vmax = x;
-        }
-    const double scale = 256.0 / (vmax - vmin + 1.0);
-    std::vector<std::atomic<std::int64_t>> hist(256);
+    // Row by row, then the rows in order: a value replaces the extreme only when strictly
+    // beyond it, in the rows as in the whole, so the split changes nothing.
+    const double start = std::fabs(F[20][20]);
+    std::vector<double> rowMin(static_cast<std::size_t>(rows), start), rowMax(static_cast<std::size_t>(rows), start);
     ParallelFor(i1 - i0 + 1, threads, 64, [&](int r0, int r1) {
-        std::int64_t local[256] = {};
         for (int i = i0 + r0; i < i0 + r1; ++i)
-            for (int j = j0; j <= j1; ++j)
-                ++local[Bin(F[i][j], vmin, scale)];
-        // Whole counts: the slices add up to the same bins in any order.
-        for (int b = 0; b < 256; ++b)
-            hist[static_cast<std::size_t>(b)].fetch_add(local[b], std::memory_order_relaxed);
+            (HAVE_AVX2 ? MinMaxAvx2 : MinMaxBase)(F[i] + j0, j1 - j0 + 1, start, rowMin[static_cast<std::size_t>(i)],
+                                                  rowMax[static_cast<std::size_t>(i)]);
     });
+    double vmin = start, vmax = start;
+    for (int i = i0; i <= i1; ++i) {
+        if (rowMin[static_cast<std::size_t>(i)] < vmin)
+            vmin = rowMin[static_cast<std::size_t>(i)];
+        if (rowMax[static_cast<std::size_t>(i)] > vmax)
+            vmax = rowMax[static_cast<std::size_t>(i)];
+    }
+    const double scale = 256.0 / (vmax - vmin + 1.0);
     const std::int64_t target = TruncToInt64(static_cast<double>(cols) * m_dRatio * static_cast<double>(rows));
-    int k = 255;
-    std::int64_t count = hist[255];
-    while (count < target) {
-        --k;
-        if (k < 0)
-            break;
-        count += hist[static_cast<std::size_t>(k)];
+    const std::int64_t innerPixels = std::int64_t(i1 - i0 + 1) * (j1 - j0 + 1);
+    int k = -1;
+    // Every inner pixel counts in one bin: when they are fewer than the target, the scan runs
+    // through all the bins whatever they hold.
+    if (innerPixels >= target) {
+        std::vector<std::atomic<std::int64_t>> hist(256);
+        ParallelFor(i1 - i0 + 1, threads, 64, [&](int r0, int r1) {
+            std::int64_t local[256] = {};
+            for (int i = i0 + r0; i < i0 + r1; ++i)
+                for (int j = j0; j <= j1; ++j)
+                    ++local[Bin(F[i][j], vmin, scale)];
+            // Whole counts: the slices add up to the same bins in any order.
+            for (int b = 0; b < 256; ++b)
+                hist[static_cast<std::size_t>(b)].fetch_add(local[b], std::memory_order_relaxed);
+        });
+        k = 255;
+        std::int64_t count = hist[255];
+        while (count < target) {
+            --k;
+            if (k < 0)
+                break;
+            count += hist[static_cast<std::size_t>(k)];
+        }
     }
     const double hi = static_cast<double>(k) / scale + vmin;
     const double lo = m_bHysteresis == 0 ? hi : hi * 0.5;
 
-    // A pixel whose gradient is exactly 0 stops every walk, as a marked one does, so it starts
-    // out marked with a value of its own. Only inner pixels can have a nonzero gradient, so no
-    // walk steps off the image and none needs a bounds check.
+    // The walk's states, one byte per pixel. A pixel whose gradient is exactly 0 stops every walk
+    // as a marked one does. An open pixel carries what its gradient would decide, so the walk
+    // reads no gradient at all. Only inner pixels can be open, so no walk steps off the image.
     BYTE** E = m_edges.m_pRows;
+    std::vector<int> rowWaiting(static_cast<std::size_t>(rows), 0);
     ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-        for (int i = r0; i < r1; ++i) {
-            const float* f = F[i];
-            BYTE* e = E[i];
-            for (int j = 0; j < cols; ++j)
-                e[j] = f[j] == 0 ? BLOCKED : 0;
-        }
+        for (int i = r0; i < r1; ++i)
+            rowWaiting[static_cast<std::size_t>(i)] = (HAVE_AVX2 ? WalkStatesAvx2 : WalkStatesBase)(F[i], E[i], cols, hi, lo);
     });
+    // With a factor of 1 every level is a multiple: nothing is ever thinned.
+    const int thinning = m_nThinning > 1 ? m_nThinning : 0;
+    // Without thinning a walk marks every open pixel it reaches by that pixel's own gradient,
+    // in whatever order. When every open pixel starts a walk (as the usual estimate below the
+    // smallest gradient makes them), every one is marked, and the walks can be skipped.
+    if (thinning == 0 && std::all_of(rowWaiting.begin(), rowWaiting.end(), [](int n) { return n == 0; })) {
+        ParallelFor(rows, threads, 64, [&](int r0, int r1) {
+            for (int i = r0; i < r1; ++i) {
+                BYTE* e = E[i];
+                for (int j = 0; j < cols; ++j)
+                    e[j] = (e[j] & OPEN_STRONG) ? 0 : 255;
+            }
+        });
+        return;
+    }
     static constexpr int DI[8] = {0, 0, 1, 1, 1, -1, -1, -1};
     static constexpr int DJ[8] = {1, -1, 1, 0, -1, -1, 0, 1};
     // Neighbours still open when a pixel is marked; one that is closed then stays closed, so
@@ -932,22 +1042,19 @@ void CShen::Threshold(int threads)
         const BYTE* up = E[i - 1] + j;
         const BYTE* mid = E[i] + j;
         const BYTE* down = E[i + 1] + j;
-        return std::uint8_t((mid[1] == 0) | (mid[-1] == 0) << 1 | (down[1] == 0) << 2 | (down[0] == 0) << 3 |
-                            (down[-1] == 0) << 4 | (up[-1] == 0) << 5 | (up[0] == 0) << 6 | (up[1] == 0) << 7);
+        return std::uint8_t((mid[1] >= OPEN) | (mid[-1] >= OPEN) << 1 | (down[1] >= OPEN) << 2 |
+                            (down[0] >= OPEN) << 3 | (down[-1] >= OPEN) << 4 | (up[-1] >= OPEN) << 5 |
+                            (up[0] >= OPEN) << 6 | (up[1] >= OPEN) << 7);
     };
-    const int thinning = m_nThinning;
+    auto mark = [](BYTE e) { return (e & OPEN_STRONG) ? MARKED : MARKED_WEAK; };
     std::vector<Frame> stack;
     stack.reserve(4096);
     for (int i = i0; i <= i1; ++i) {
-        const float* f = F[i];
         BYTE* e = E[i];
         for (int j = j0; j <= j1; ++j) {
-            if (e[j] != 0)
+            if ((e[j] & OPEN_START) == 0 || e[j] < OPEN)
                 continue;
-            const double x = f[j];
-            if (!(x > hi))
-                continue;
-            e[j] = x > lo ? 1 : 255;
+            e[j] = mark(e[j]);
             stack.push_back({i, j, open(i, j), false});
             while (!stack.empty()) {
                 Frame& top = stack.back();
@@ -955,26 +1062,28 @@ void CShen::Threshold(int threads)
                     const int k = __builtin_ctz(top.next);
                     top.next = std::uint8_t(top.next & (top.next - 1));
                     const int ni = top.i + DI[k], nj = top.j + DJ[k];
-                    BYTE& mark = E[ni][nj];
-                    if (mark != 0)
+                    BYTE& n = E[ni][nj];
+                    if (n < OPEN)
                         continue;
-                    mark = static_cast<double>(F[ni][nj]) > lo ? 1 : 255;
+                    n = mark(n);
                     top.marked = true;
                     stack.push_back({ni, nj, open(ni, nj), false});
                     continue;
                 }
                 // The level of a pixel is its depth on the stack.
                 const std::size_t level = stack.size() - 1;
-                if (top.marked && level > 0 && thinning > 0 && level % static_cast<std::size_t>(thinning) != 0)
-                    E[top.i][top.j] = 255;
+                if (thinning && top.marked && level > 0 && level % static_cast<std::size_t>(thinning) != 0)
+                    E[top.i][top.j] = MARKED_WEAK;
                 stack.pop_back();
             }
         }
     }
-    // Only the marks 1 are edges: weak and thinned pixels (255) and unvisited ones go white.
-    for (int i = 0; i < rows; ++i) {
-        BYTE* e = E[i];
-        for (int j = 0; j < cols; ++j)
-            e[j] = e[j] == 1 ? 0 : 255;
-    }
+    // Only the strong marks are edges: weak and thinned pixels and unvisited ones go white.
+    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
+        for (int i = r0; i < r1; ++i) {
+            BYTE* e = E[i];
+            for (int j = 0; j < cols; ++j)
+                e[j] = e[j] == MARKED ? 0 : 255;
+        }
+    });
 }
