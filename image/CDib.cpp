@@ -298,9 +298,19 @@ CDib::ReadResult CDib::ReadParts(QIODevice& file)
         const std::uint64_t cap = 2 * needed + 4 * std::uint64_t(rows) + 16;
         std::uint64_t streamSize = field != 0 ? field : (remaining >= 0 ? std::uint64_t(remaining) : cap);
         streamSize = std::min(streamSize, cap);
+        // In pieces, so that a claim larger than what arrives costs nothing.
         QByteArray stream;
-        stream.resize(qsizetype(streamSize));
-        const qint64 got = ReadFully(file, stream.data(), qint64(streamSize));
+        constexpr qint64 PIECE = 1 << 20;
+        while (std::uint64_t(stream.size()) < streamSize) {
+            const qint64 want = std::min<qint64>(PIECE, qint64(streamSize) - stream.size());
+            const qsizetype at = stream.size();
+            stream.resize(at + want);
+            const qint64 got = ReadFully(file, stream.data() + at, want);
+            stream.resize(at + got);
+            if (got < want)
+                break;
+        }
+        const qint64 got = stream.size();
         if (field != 0 && got < qint64(streamSize))
             return ReadResult::ReadError;
         m_pBits = new BYTE[needed]();

@@ -151,6 +151,18 @@ TEST(CDibRefusal, DevicesThatCannotTellTheirSize)
         ASSERT_TRUE(dib.ReadBmp(pipe)); // reads arrive in pieces
         EXPECT_EQ(dib.m_pBits[(dib.m_nLastRow - 2) * dib.m_nStride + 4], 6);
     }
+    {
+        // A compressed stream that runs to the end, read from a pipe.
+        PipeDevice pipe(WithFields([](BmpFields& f) {
+            f.compression = 1;
+            f.pixels = QByteArray("\x05\x2a\x00\x00\x02\x07\x00\x01", 8);
+        }));
+        CDib dib;
+        ASSERT_TRUE(dib.ReadBmp(pipe));
+        EXPECT_EQ(dib.m_pBits[4], 0x2a);
+        EXPECT_EQ(dib.m_pBits[8 + 1], 7);
+        EXPECT_EQ(dib.m_pBits[8 + 2], 0);
+    }
     const struct {
         QByteArray bytes;
         QString message;
