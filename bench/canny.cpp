@@ -17,11 +17,13 @@
 
 namespace {
 
-// Discs, bars and a ramp with mild noise: real edges in every direction, same every run.
-const std::vector<unsigned char>& Picture(int size)
+// Discs, bars and a ramp with noise: real edges in every direction, same every run. The
+// "shapes" picture has mild noise (clean outlines); the "texture" one strong noise, so that
+// edges and weak gradients are everywhere, as in a photograph.
+const std::vector<unsigned char>& Picture(int size, int noise)
 {
-    static std::map<int, std::vector<unsigned char>> cache;
-    auto& p = cache[size];
+    static std::map<std::pair<int, int>, std::vector<unsigned char>> cache;
+    auto& p = cache[{size, noise}];
     if (!p.empty())
         return p;
     p.resize(static_cast<size_t>(size) * size);
@@ -37,7 +39,7 @@ const std::vector<unsigned char>& Picture(int size)
                 v += 110;
             else if ((i / cell + j / cell) % 2 && std::abs(ci) < cell / 10)
                 v -= 40;
-            v += static_cast<int>((s >> 24) % 7) - 3;
+            v += static_cast<int>((s >> 24) % (2 * noise + 1)) - noise;
             p[static_cast<size_t>(i) * size + j] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
         }
     return p;
@@ -53,7 +55,7 @@ void SetPixels(benchmark::State& state, int size)
 void BM_CCanny(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
-    const auto& p = Picture(size);
+    const auto& p = Picture(size, static_cast<int>(state.range(2)));
     CPixelMatrix m(size, size);
     for (auto _ : state) {
         state.PauseTiming();
@@ -71,7 +73,7 @@ void BM_CCanny(benchmark::State& state)
 void BM_cvCanny(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
-    const auto& p = Picture(size);
+    const auto& p = Picture(size, static_cast<int>(state.range(2)));
     cv::setNumThreads(static_cast<int>(state.range(1)));
     cv::Mat src(size, size, CV_8UC1, const_cast<unsigned char*>(p.data()));
     cv::Mat dst;
@@ -84,10 +86,11 @@ void BM_cvCanny(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    for (int threads : {1, 2})
-        for (int size : {512, 2048, 4096})
-            b->Args({size, threads});
-    b->ArgNames({"size", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int noise : {3, 25})
+        for (int threads : {1, 2})
+            for (int size : {512, 2048, 4096})
+                b->Args({size, threads, noise});
+    b->ArgNames({"size", "threads", "noise"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_CCanny)->Apply(Sizes);

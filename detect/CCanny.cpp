@@ -134,7 +134,8 @@ void DerivePlain(const float* const* a, const float* const* b, const Taps& t, fl
     }
 }
 
-void GradientPlain(const float* gx, const float* gy, float* norm, BYTE* mag, int from, int to)
+// The norm is kept rounded to float, as the suppression compares it, in a double for speed.
+void GradientPlain(const float* gx, const float* gy, double* norm, BYTE* mag, int from, int to)
 {
     for (int j = from; j < to; ++j) {
         const double x = gx[j], y = gy[j];
@@ -145,7 +146,7 @@ void GradientPlain(const float* gx, const float* gy, float* norm, BYTE* mag, int
     }
 }
 
-void SuppressPlain(const float* gxRow, const float* gyRow, const float* up, const float* mid, const float* down,
+void SuppressPlain(const float* gxRow, const float* gyRow, const double* up, const double* mid, const double* down,
                    BYTE* mag, BYTE* dir, int from, int to)
 {
     for (int j = from; j < to; ++j) {
@@ -230,7 +231,7 @@ __attribute__((target("avx2"))) inline void Store4Bytes(BYTE* p, __m256d v)
     std::memcpy(p, &bytes, 4);
 }
 
-__attribute__((target("avx2"))) void GradientAvx2(const float* gx, const float* gy, float* norm, BYTE* mag, int from,
+__attribute__((target("avx2"))) void GradientAvx2(const float* gx, const float* gy, double* norm, BYTE* mag, int from,
                                                   int to)
 {
     int j = from;
@@ -239,7 +240,7 @@ __attribute__((target("avx2"))) void GradientAvx2(const float* gx, const float* 
         const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(gx + j));
         const __m256d y = _mm256_cvtps_pd(_mm_loadu_ps(gy + j));
         const __m256d s = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
-        _mm_storeu_ps(norm + j, _mm256_cvtpd_ps(s));
+        _mm256_storeu_pd(norm + j, _mm256_cvtps_pd(_mm256_cvtpd_ps(s)));
         // Capping before truncation gives the same byte as truncating and then capping.
         Store4Bytes(mag + j, _mm256_min_pd(_mm256_mul_pd(twenty, s), top));
     }
@@ -310,8 +311,8 @@ __attribute__((target("avx2"))) int GradientDirectionAvx2(float gy, float gx)
     return static_cast<std::int8_t>(codes & 0xFF);
 }
 
-__attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const float* up,
-                                                  const float* mid, const float* down, BYTE* mag, BYTE* dir,
+__attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const double* up,
+                                                  const double* mid, const double* down, BYTE* mag, BYTE* dir,
                                                   int from, int to)
 {
     int j = from;
@@ -322,19 +323,18 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
     for (; j + 4 <= to; j += 4) {
         const __m256d gx = Floats4(gxRow + j), gy = Floats4(gyRow + j);
         const __m256d ax = _mm256_and_pd(gx, absMask), ay = _mm256_and_pd(gy, absMask);
-        const __m256d skip = _mm256_and_pd(_mm256_cmp_pd(ax, small, _CMP_LT_OQ), _mm256_cmp_pd(ay, small, _CMP_LT_OQ));
         const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
-        const __m256d pos = _mm256_or_pd(
-            _mm256_and_pd(_mm256_cmp_pd(gx, zero, _CMP_GT_OQ), _mm256_cmp_pd(gy, zero, _CMP_GT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(gx, zero, _CMP_LT_OQ), _mm256_cmp_pd(gy, zero, _CMP_LT_OQ)));
-        const __m256d num = _mm256_blendv_pd(ay, ax, steep), den = _mm256_blendv_pd(ax, ay, steep);
-        // A float quotient of floats is the double quotient rounded to float: one rounding of
-        // a result exact to 53 bits cannot differ from the correctly rounded 24-bit one.
+        // The smaller over the larger is |gx| / |gy| when steep and |gy| / |gx| otherwise.
+        const __m256d num = _mm256_min_pd(ax, ay), den = _mm256_max_pd(ax, ay);
+        const __m256d skip = _mm256_cmp_pd(den, small, _CMP_LT_OQ);
+        const __m256d pos = _mm256_cmp_pd(_mm256_mul_pd(gx, gy), zero, _CMP_GT_OQ);
+        // Rounding the double quotient to float gives the correctly rounded float quotient
+        // (53 >= 2 * 24 + 2 bits), which is what the float division gives.
         const __m256d t = _mm256_cvtps_pd(_mm_div_ps(_mm256_cvtpd_ps(num), _mm256_cvtpd_ps(den)));
 
-        const __m256d upm = Floats4(up + j - 1), up0 = Floats4(up + j), upp = Floats4(up + j + 1);
-        const __m256d midm = Floats4(mid + j - 1), g = Floats4(mid + j), midp = Floats4(mid + j + 1);
-        const __m256d dnm = Floats4(down + j - 1), dn0 = Floats4(down + j), dnp = Floats4(down + j + 1);
+        const __m256d upm = _mm256_loadu_pd(up + j - 1), up0 = _mm256_loadu_pd(up + j), upp = _mm256_loadu_pd(up + j + 1);
+        const __m256d midm = _mm256_loadu_pd(mid + j - 1), g = _mm256_loadu_pd(mid + j), midp = _mm256_loadu_pd(mid + j + 1);
+        const __m256d dnm = _mm256_loadu_pd(down + j - 1), dn0 = _mm256_loadu_pd(down + j), dnp = _mm256_loadu_pd(down + j + 1);
         const __m256d g2 = _mm256_blendv_pd(midp, up0, steep);
         const __m256d g4 = _mm256_blendv_pd(midm, dn0, steep);
         const __m256d g1 = _mm256_blendv_pd(_mm256_blendv_pd(upp, dnp, pos), _mm256_blendv_pd(upp, upm, pos), steep);
@@ -468,27 +468,32 @@ struct BandScratch {
     bool Allocate(int C, int P)
     {
         const std::size_t padded = static_cast<std::size_t>(C) + 2 * P;
-        const std::size_t floats = 2 * padded + (2 * P + 1 + 9) * static_cast<std::size_t>(C);
+        const std::size_t floats = 2 * padded + (2 * P + 1 + 6) * static_cast<std::size_t>(C);
+        const std::size_t doubles = 3 * static_cast<std::size_t>(C);
         const std::size_t bytes = padded + C;
-        if (!CPixelMatrix::AllocAllowed(floats * sizeof(float)) || !CPixelMatrix::AllocAllowed(bytes))
+        if (!CPixelMatrix::AllocAllowed(floats * sizeof(float)) || !CPixelMatrix::AllocAllowed(doubles * sizeof(double))
+            || !CPixelMatrix::AllocAllowed(bytes))
             return false;
         f.reset(new (std::nothrow) float[floats]);
+        d.reset(new (std::nothrow) double[doubles]);
         b.reset(new (std::nothrow) BYTE[bytes]);
-        if (!f || !b)
+        if (!f || !d || !b)
             return false;
+        norm = d.get();
         x = f.get();
         xpad = x + padded;
         y = xpad + padded;
         gx = y + (2 * P + 1) * static_cast<std::size_t>(C);
         gy = gx + 3 * static_cast<std::size_t>(C);
-        norm = gy + 3 * static_cast<std::size_t>(C);
         pp = b.get();
         junk = pp + padded;
         return true;
     }
     std::unique_ptr<float[]> f;
+    std::unique_ptr<double[]> d;
     std::unique_ptr<BYTE[]> b;
-    float *x = nullptr, *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr, *norm = nullptr;
+    float *x = nullptr, *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr;
+    double* norm = nullptr;
     BYTE *pp = nullptr, *junk = nullptr;
 };
 
@@ -554,7 +559,7 @@ struct GradientPass {
             }
             float* gx = s.gx + static_cast<std::size_t>(i % 3) * C_;
             float* gy = s.gy + static_cast<std::size_t>(i % 3) * C_;
-            float* norm = s.norm + static_cast<std::size_t>(i % 3) * C_;
+            double* norm = s.norm + static_cast<std::size_t>(i % 3) * C_;
             for (int k2 = 1; k2 <= P; ++k2) {
                 fa[k2] = s.xpad + P - k2;
                 fb[k2] = s.xpad + P + k2;
