@@ -1,0 +1,499 @@
+// The recognise command inside the started program: the real detectors on real pictures, the
+// progress window driven through its buttons, the image bar's marks, clicks on the samples.
+#include "app/CMainFrame.h"
+#include "app/CZOLVApp.h"
+#include "detect/DetectorPrototypes.h"
+#include "dictionary/CImageBar.h"
+#include "platform/CDocTemplate.h"
+#include "resource.h"
+#include "samples/SamplePictures.h"
+#include "support/AppFixture.h"
+#include "support/BmpBuilder.h"
+#include "support/TempDictionary.h"
+#include "support/WaitFor.h"
+#include "workspace/CChildFrame.h"
+#include "workspace/CRecognitionJob.h"
+#include "workspace/CShapeInfoDlg.h"
+#include "workspace/CZOLVDoc.h"
+#include "workspace/CZOLVView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Img1Bytes()
+{
+    const std::vector<std::uint8_t> bytes = samples::EncodeBmp8(samples::DrawImg1());
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray PixelBlock(const CDib& dib)
+{
+    return QByteArray(reinterpret_cast<const char*>(dib.m_pBits), qsizetype(dib.GetImageByteCount()));
+}
+
+// The edge map a private Shen-Castan copy makes of the picture, rows top first.
+std::vector<QByteArray> IndependentEdges(const CDib& dib)
+{
+    const QSize size = dib.GetPixelSize();
+    CPixelMatrix m(size.height(), size.width());
+    for (int r = 0; r < m.m_nRows; ++r)
+        std::memcpy(m.m_pRows[r], dib.m_pBits + std::size_t(dib.m_nLastRow - r) * dib.m_nStride, std::size_t(m.m_nWidth));
+    CShen shen(g_shenPrototype);
+    EXPECT_TRUE(shen.Detect(m));
+    std::vector<QByteArray> rows;
+    for (int r = 0; r < m.m_nRows; ++r)
+        rows.emplace_back(reinterpret_cast<const char*>(m.m_pRows[r]), m.m_nWidth);
+    return rows;
+}
+
+QByteArray Row(const CDib& dib, int r, int bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(dib.m_pBits) + std::size_t(dib.m_nLastRow - r) * dib.m_nStride, bytes);
+}
+
+class RecognitionView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_bShowProgress = true;
+        g_bCannySelected = 0;
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main()));
+        app.Messages().Clear();
+    }
+    void TearDown() override
+    {
+        app.Stop();
+        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }));
+        g_bShowProgress = true;
+    }
+
+    CMainFrame* Main() const { return app.MainFrame(); }
+
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    CZOLVView* Open(const QString& name, const QByteArray& bytes)
+    {
+        CDocument* doc = app.App()->GetDocTemplates().at(0)->OpenDocumentFile(Write(name, bytes));
+        return doc ? static_cast<CZOLVView*>(doc->GetFirstView()) : nullptr;
+    }
+
+    void Mark(const QStringList& names)
+    {
+        QTreeWidget* tree = Main()->GetImageBar()->GetTree();
+        for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+            for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i) {
+                QTreeWidgetItem* item = tree->topLevelItem(g)->child(i);
+                if (!names.contains(item->text(0)))
+                    continue;
+                tree->setCurrentItem(item);
+                QTest::keyClick(tree, Qt::Key_Space);
+            }
+        }
+        ASSERT_EQ(Main()->GetImageBar()->GetMarkedNames().size(), names.size());
+    }
+
+    // "Reconocer" on the given view, made active first.
+    void Recognize(CZOLVView* view)
+    {
+        view->GetParentFrame()->MDIActivate();
+        ASSERT_EQ(Main()->GetActiveView(), view);
+        ASSERT_TRUE(Main()->RouteCommand(ID_RECOGNIZE));
+    }
+
+    static bool Finished(CZOLVView* view)
+    {
+        return WaitFor([view] { return view->m_pJob == nullptr; }, 60000);
+    }
+
+    static QStringList ReportLines(const CZOLVView* view)
+    {
+        QStringList lines = view->m_progressDlg.ReportText().split('\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    static void ClickAt(CZOLVView* view, QPoint p) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p); }
+
+    TempDictionary dict;
+    AppFixture app{dict.Folder()};
+    QTemporaryDir dir;
+};
+
+TEST_F(RecognitionView, OnlyEightBitPicturesAreRecognised)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes; // empty: a new, empty document
+        const char* text;
+    };
+    BmpFields colour;
+    colour.width = 3;
+    colour.height = 2;
+    colour.bpp = 24;
+    BmpFields mono = colour;
+    mono.bpp = 1;
+    const Case cases[] = {
+        {"color.bmp", BuildBmp(colour), "El formato del bitmap es 24 bpp. Debe ser de 8 bpp"},
+        {"mono.bmp", BuildBmp(mono), "El formato del bitmap es 1 bpp. Debe ser de 8 bpp"},
+        {"", QByteArray(), "El formato del bitmap es 0 bpp. Debe ser de 8 bpp"},
+    };
+    for (const Case& c : cases) {
+        app.Messages().Clear();
+        CZOLVView* view = nullptr;
+        if (c.bytes.isEmpty()) {
+            CDocument* doc = app.App()->GetDocTemplates().at(0)->OpenDocumentFile(QString());
+            ASSERT_TRUE(doc);
+            view = static_cast<CZOLVView*>(doc->GetFirstView());
+        } else {
+            view = Open(c.name, c.bytes);
+        }
+        ASSERT_TRUE(view) << c.name;
+        Recognize(view);
+        ASSERT_EQ(app.Messages().Count(), 1) << c.name;
+        EXPECT_EQ(app.Messages().Last().text, c.text);
+        EXPECT_EQ(app.Messages().Last().caption, "Error");
+        EXPECT_EQ(app.Messages().Last().type & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(app.Messages().Last().type & MB_TYPEMASK, MB_OK);
+        EXPECT_EQ(app.Messages().Last().owner, view);
+        EXPECT_EQ(view->m_pJob, nullptr);
+        EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
+        EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
+    }
+}
+
+TEST_F(RecognitionView, ARunReportsTheMarkedNamesThenTheStagesAndReplacesThePicture)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    CDib& dib = view->GetDocument()->m_dib;
+    ASSERT_EQ(dib.m_nStride, 432) << "430 pixels: two padding bytes per row";
+    const std::vector<QByteArray> expected = IndependentEdges(dib);
+    // Tree order, not the order of marking.
+    Mark({"Hexagono", "Circulo", "Cuadrado"});
+
+    Recognize(view);
+    QDialog* wnd = view->m_progressDlg.GetWindow();
+    ASSERT_TRUE(wnd);
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_EQ(wnd->windowTitle(), "Img1.bmp");
+    QPointer<QDialog> watch = wnd;
+    ASSERT_TRUE(Finished(view));
+
+    EXPECT_FALSE(watch) << "closes by itself at the end";
+    EXPECT_EQ(view->m_searchNames, (QStringList{"Cuadrado", "Circulo", "Hexagono"}));
+    for (int r = 0; r < dib.m_nLastRow + 1; ++r) {
+        ASSERT_EQ(Row(dib, r, 430), expected[std::size_t(r)]) << "row " << r;
+        ASSERT_EQ(Row(dib, r, 432).right(2), QByteArray(2, '\0')) << "padding of row " << r;
+    }
+    EXPECT_EQ(app.Messages().Count(), 0);
+    EXPECT_FALSE(view->GetDocument()->IsModified());
+}
+
+TEST_F(RecognitionView, TheReportListsWhatIsSearchedForBeforeTheStages)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    Recognize(view);
+    // Kept open to read it afterwards.
+    QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
+    ASSERT_TRUE(Finished(view));
+    QStringList lines = ReportLines(view);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Buscando:");
+    EXPECT_FALSE(lines[1].startsWith("  ")) << "no image marked: the stages follow at once";
+    EXPECT_EQ(view->m_progressDlg.m_progress->value(), 100);
+
+    Mark({"Tenedor", "Circulo"});
+    Recognize(view);
+    ASSERT_TRUE(Finished(view));
+    lines = ReportLines(view);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"Buscando:", "  Circulo", "  Tenedor"}));
+    EXPECT_FALSE(lines[3].startsWith("  "));
+}
+
+TEST_F(RecognitionView, ShowProgressIsACheckedSwitchAndWithItOffNoWindowShows)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    const QList<QAction*> actions = Main()->GetCommandActions(ID_SHOW_PROGRESS);
+    ASSERT_FALSE(actions.isEmpty());
+    Main()->UpdateCommandUI();
+    for (QAction* a : actions) {
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_TRUE(a->isChecked()) << "on at start";
+    }
+    ASSERT_TRUE(Main()->RouteCommand(ID_SHOW_PROGRESS));
+    Main()->UpdateCommandUI();
+    for (QAction* a : actions)
+        EXPECT_FALSE(a->isChecked());
+    EXPECT_FALSE(g_bShowProgress);
+
+    const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
+    Recognize(view);
+    EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
+    ASSERT_TRUE(Finished(view));
+    EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
+    const QByteArray after = PixelBlock(view->GetDocument()->m_dib);
+    EXPECT_NE(after, before) << "the result is still applied";
+
+    ASSERT_TRUE(Main()->RouteCommand(ID_SHOW_PROGRESS));
+    EXPECT_TRUE(g_bShowProgress);
+
+    // Without a picture window the commands are there but disabled.
+    view->GetDocument()->OnCloseDocument();
+    QApplication::processEvents();
+    Main()->UpdateCommandUI();
+    for (unsigned id : {ID_RECOGNIZE, ID_SHOW_PROGRESS, ID_OPTIONS})
+        EXPECT_FALSE(Main()->GetCommandState(id).m_bEnabled) << id;
+}
+
+TEST_F(RecognitionView, CancelLeavesThePictureExactlyAsItWas)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
+    Recognize(view);
+    QPointer<QDialog> wnd = view->m_progressDlg.GetWindow();
+    QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(Finished(view));
+    EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
+    EXPECT_FALSE(wnd);
+}
+
+TEST_F(RecognitionView, KeptWindowIsReusedClearedAndAHiddenOneComesBack)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    Recognize(view);
+    QPointer<QDialog> wnd = view->m_progressDlg.GetWindow();
+    QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
+    ASSERT_TRUE(Finished(view));
+    ASSERT_TRUE(wnd);
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_EQ(view->m_progressDlg.KeepButton()->text(), "Cerrar auto.");
+
+    // Hidden with Escape during the next run: the run goes on and its result is applied.
+    view->GetDocument()->OnRestoreImage();
+    const QByteArray restored = PixelBlock(view->GetDocument()->m_dib);
+    Recognize(view);
+    EXPECT_EQ(view->m_progressDlg.GetWindow(), wnd.data());
+    EXPECT_EQ(ReportLines(view).value(0), "Buscando:");
+    QTest::keyClick(wnd, Qt::Key_Escape);
+    EXPECT_FALSE(wnd->isVisible());
+    ASSERT_TRUE(Finished(view));
+    EXPECT_NE(PixelBlock(view->GetDocument()->m_dib), restored);
+    ASSERT_TRUE(wnd) << "kept windows are not destroyed, hidden or not";
+    EXPECT_EQ(ReportLines(view).count("Buscando:"), 1) << "cleared by the new run";
+
+    Recognize(view);
+    EXPECT_TRUE(wnd->isVisible());
+    ASSERT_TRUE(Finished(view));
+}
+
+TEST_F(RecognitionView, ASecondRecogniseDuringARunIsIgnored)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    Recognize(view);
+    CRecognitionJob* job = view->m_pJob;
+    ASSERT_TRUE(job);
+    Recognize(view);
+    EXPECT_EQ(view->m_pJob, job);
+    EXPECT_EQ(CRecognitionJob::RunningCount(), 1);
+    EXPECT_EQ(ReportLines(view), QStringList{"Buscando:"});
+    EXPECT_EQ(app.Messages().Count(), 0);
+    ASSERT_TRUE(Finished(view));
+}
+
+TEST_F(RecognitionView, ClosingTheWindowDuringItsRunEndsTheRunCleanly)
+{
+    for (bool progress : {true, false}) {
+        g_bShowProgress = progress;
+        CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+        ASSERT_TRUE(view);
+        Recognize(view);
+        ASSERT_EQ(CRecognitionJob::RunningCount(), 1);
+        QPointer<CZOLVView> watch = view;
+        view->GetDocument()->OnCloseDocument();
+        ASSERT_TRUE(WaitFor([&] { return !watch; }));
+        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 60000));
+        QApplication::processEvents();
+        EXPECT_EQ(app.Messages().Count(), 0);
+    }
+    // The program goes on working.
+    g_bShowProgress = true;
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    Recognize(view);
+    ASSERT_TRUE(Finished(view));
+}
+
+TEST_F(RecognitionView, RunsOfTwoViewsOverlap)
+{
+    CZOLVView* first = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(first);
+    CZOLVView* second = Open("grey.bmp", GreyBmp8(37, 23, [](int r, int c) { return std::uint8_t(c * 7 + r * 3); }));
+    ASSERT_TRUE(second);
+    const std::vector<QByteArray> expected = IndependentEdges(second->GetDocument()->m_dib);
+    Recognize(first);
+    Recognize(second);
+    EXPECT_TRUE(first->m_pJob || second->m_pJob);
+    ASSERT_TRUE(Finished(first));
+    ASSERT_TRUE(Finished(second));
+    const CDib& dib = second->GetDocument()->m_dib;
+    for (int r = 0; r < 23; ++r)
+        EXPECT_EQ(Row(dib, r, 37), expected[std::size_t(r)]) << r;
+}
+
+TEST_F(RecognitionView, ARestoreToAnotherSizeDuringTheRunKeepsTheNewPicture)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    Recognize(view);
+    const QByteArray smaller = GreyBmp8(20, 10, [](int r, int c) { return std::uint8_t(r + c); });
+    Write("Img1.bmp", smaller);
+    view->GetDocument()->OnRestoreImage();
+    const QByteArray loaded = PixelBlock(view->GetDocument()->m_dib);
+    ASSERT_TRUE(Finished(view));
+    EXPECT_EQ(view->GetDocument()->m_dib.GetPixelSize(), QSize(20, 10));
+    EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), loaded);
+}
+
+TEST_F(RecognitionView, ClicksOnASampleShowTheSearchedShapeAtThePoint)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    ClickAt(view, {50, 50});
+    EXPECT_EQ(view->m_pShapeInfo, nullptr) << "nothing searched for before the first run";
+
+    Mark({"Cuadrado", "Circulo"});
+    g_bShowProgress = false;
+    Recognize(view);
+    ASSERT_TRUE(Finished(view));
+    view->GetParentFrame()->MDIActivate();
+    Main()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main()));
+
+    ClickAt(view, {50, 50});
+    ASSERT_TRUE(view->m_pShapeInfo);
+    QPointer<CShapeInfoDlg> popup = view->m_pShapeInfo;
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->Text(), "Nombre: Cuadrado\nÁrea: 9.00 cm2\nPerimetro: 12.00 cm");
+    EXPECT_EQ(popup->pos(), view->viewport()->mapToGlobal(QPoint(50, 50)));
+    EXPECT_EQ(QApplication::focusWidget(), view) << "the focus goes back to the view";
+
+    ClickAt(view, {106, 50});
+    EXPECT_FALSE(popup) << "any click removes the last popup";
+    EXPECT_EQ(view->m_pShapeInfo, nullptr);
+
+    ClickAt(view, {100, 200});
+    ASSERT_TRUE(view->m_pShapeInfo);
+    EXPECT_EQ(view->m_pShapeInfo->Text(), "Nombre: Circulo\nÁrea: 16.61 cm2\nPerimetro: 14.45 cm");
+    ClickAt(view, {300, 250});
+    EXPECT_EQ(view->m_pShapeInfo, nullptr) << "Hexagono was not searched for";
+    EXPECT_NE(Main()->GetMessageText(), "(300,250)") << "a sample title never goes to the status bar";
+}
+
+TEST_F(RecognitionView, OtherTitlesShowTheClickInTheStatusBar)
+{
+    CZOLVView* other = Open("img1.bmp", Img1Bytes());
+    ASSERT_TRUE(other);
+    other->m_searchNames = QStringList{"Cuadrado"};
+    ClickAt(other, {50, 50});
+    EXPECT_EQ(other->m_pShapeInfo, nullptr);
+    EXPECT_EQ(Main()->GetMessageText(), "(50,50)");
+
+    CZOLVView* sample = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(sample);
+    sample->GetParentFrame()->MDIActivate();
+    Main()->OnWindowNew();
+    QApplication::processEvents();
+    auto* second = qobject_cast<CZOLVView*>(Main()->GetActiveView());
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, sample);
+    ASSERT_EQ(second->GetParentFrame()->windowTitle(), "Img1.bmp:2");
+    second->m_searchNames = QStringList{"Cuadrado"};
+    ClickAt(second, {7, 9});
+    EXPECT_EQ(second->m_pShapeInfo, nullptr);
+    EXPECT_EQ(Main()->GetMessageText(), "(7,9)");
+}
+
+TEST_F(RecognitionView, RegionsStayFixedToTheWindowWhenScrolled)
+{
+    CZOLVView* view = Open("Img2.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    view->m_searchNames = QStringList{"Rectangulo"};
+    view->GetParentFrame()->resize(200, 150);
+    QApplication::processEvents();
+    view->ScrollToPosition(QPoint(100, 60));
+    ASSERT_GT(view->horizontalScrollBar()->value(), 0);
+    ClickAt(view, {10, 100});
+    ASSERT_TRUE(view->m_pShapeInfo);
+    EXPECT_EQ(view->m_pShapeInfo->Text(), "Nombre: Rectangulo\nÁrea: 56.00 cm2\nPerimetro: 30.00 cm");
+}
+
+TEST_F(RecognitionView, OptionsCommandBelongsToThePictureWindow)
+{
+    Main()->UpdateCommandUI();
+    EXPECT_FALSE(Main()->GetCommandState(ID_OPTIONS).m_bEnabled);
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(Main()->GetCommandState(ID_OPTIONS).m_bEnabled);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dlg->windowTitle() == "Dialog";
+            dlg->reject();
+        }
+    });
+    ASSERT_TRUE(Main()->RouteCommand(ID_OPTIONS));
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecognitionView, TheWindowStaysResponsiveWhileALargePictureIsDetected)
+{
+    const int n = 4096;
+    CZOLVView* view = Open("grande.bmp", GreyBmp8(n, n, [](int r, int c) { return std::uint8_t((r / 64 + c / 64) % 2 ? 200 : 40); }));
+    ASSERT_TRUE(view);
+    view->GetParentFrame()->resize(300, 200);
+    Recognize(view);
+    ASSERT_TRUE(view->m_pJob);
+    // While the worker detects, the window answers clicks, scrolling and repaints.
+    ClickAt(view, {12, 34});
+    EXPECT_EQ(Main()->GetMessageText(), "(12,34)");
+    view->ScrollToPosition(QPoint(2000, 2000));
+    QApplication::processEvents();
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(view->viewport()->grab().isNull());
+    EXPECT_TRUE(view->m_pJob) << "still running";
+    QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(Finished(view));
+}
+
+} // namespace
