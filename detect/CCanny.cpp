@@ -147,7 +147,7 @@ void GradientPlain(const float* gx, const float* gy, double* norm, BYTE* mag, in
 }
 
 void SuppressPlain(const float* gxRow, const float* gyRow, const double* up, const double* mid, const double* down,
-                   BYTE* mag, BYTE* dir, int from, int to)
+                   BYTE* mag, BYTE* dir, int from, int to, int* /*work*/)
 {
     for (int j = from; j < to; ++j) {
         mag[j] = 0;
@@ -311,10 +311,13 @@ __attribute__((target("avx2"))) int GradientDirectionAvx2(float gy, float gx)
     return static_cast<std::int8_t>(codes & 0xFF);
 }
 
+// `work` holds to - from + 4 indices: the local maxima, whose directions are found afterwards
+// four at a time, so that no vector lane is spent on the other pixels.
 __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const double* up,
                                                   const double* mid, const double* down, BYTE* mag, BYTE* dir,
-                                                  int from, int to)
+                                                  int from, int to, int* work)
 {
+    int found = 0;
     int j = from;
     const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), small = _mm256_set1_pd(0.01);
@@ -345,15 +348,40 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
         const __m256d c3 = _mm256_cmp_pd(g, _mm256_add_pd(_mm256_mul_pd(t, g3), _mm256_mul_pd(rest, g4)), _CMP_GT_OQ);
         const __m256d isMax = _mm256_andnot_pd(skip, _mm256_and_pd(c1, c3));
         Store4Bytes(mag + j, _mm256_and_pd(isMax, _mm256_min_pd(_mm256_mul_pd(twenty, g), top)));
+        std::memset(dir + j, 0, 4);
+        const int bits = _mm256_movemask_pd(isMax);
+        // Appended without a branch: each index stays only when its bit is set.
+        work[found] = j;
+        found += bits & 1;
+        work[found] = j + 1;
+        found += bits >> 1 & 1;
+        work[found] = j + 2;
+        found += bits >> 2 & 1;
+        work[found] = j + 3;
+        found += bits >> 3 & 1;
+    }
+    SuppressPlain(gxRow, gyRow, up, mid, down, mag, dir, j, to, work);
+    if (!found)
+        return;
+    // Pad to whole fours with the last one, which is simply done again.
+    for (int k = found; k % 4; ++k)
+        work[k] = work[found - 1];
+    const __m256d sign = _mm256_set1_pd(-0.0), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (int k = 0; k < found; k += 4) {
+        const int* at = work + k;
+        const __m256d gx = _mm256_set_pd(gxRow[at[3]], gxRow[at[2]], gxRow[at[1]], gxRow[at[0]]);
+        const __m256d gy = _mm256_set_pd(gyRow[at[3]], gyRow[at[2]], gyRow[at[1]], gyRow[at[0]]);
+        const __m256d ax = _mm256_andnot_pd(sign, gx), ay = _mm256_andnot_pd(sign, gy);
+        const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
         int unsure;
-        const int codes = DirectionCodes4(gy, gx, num, den, steep, isMax, unsure);
-        std::memcpy(dir + j, &codes, 4);
+        const int codes = DirectionCodes4(gy, gx, _mm256_min_pd(ax, ay), _mm256_max_pd(ax, ay), steep, all, unsure);
+        for (int l = 0; l < 4; ++l)
+            dir[at[l]] = static_cast<BYTE>(codes >> (8 * l));
         for (; unsure; unsure &= unsure - 1) {
-            const int k = j + __builtin_ctz(static_cast<unsigned>(unsure));
-            dir[k] = DirectionCodeExact(gyRow[k], gxRow[k]);
+            const int l = __builtin_ctz(static_cast<unsigned>(unsure));
+            dir[at[l]] = DirectionCodeExact(gyRow[at[l]], gxRow[at[l]]);
         }
     }
-    SuppressPlain(gxRow, gyRow, up, mid, down, mag, dir, j, to);
 }
 
 #endif
@@ -471,8 +499,12 @@ struct BandScratch {
         const std::size_t floats = 2 * padded + (2 * P + 1 + 6) * static_cast<std::size_t>(C);
         const std::size_t doubles = 3 * static_cast<std::size_t>(C);
         const std::size_t bytes = padded + C;
+        const std::size_t ints = static_cast<std::size_t>(C) + 4;
         if (!CPixelMatrix::AllocAllowed(floats * sizeof(float)) || !CPixelMatrix::AllocAllowed(doubles * sizeof(double))
-            || !CPixelMatrix::AllocAllowed(bytes))
+            || !CPixelMatrix::AllocAllowed(bytes) || !CPixelMatrix::AllocAllowed(ints * sizeof(int)))
+            return false;
+        work.reset(new (std::nothrow) int[ints]);
+        if (!work)
             return false;
         f.reset(new (std::nothrow) float[floats]);
         d.reset(new (std::nothrow) double[doubles]);
@@ -492,6 +524,7 @@ struct BandScratch {
     std::unique_ptr<float[]> f;
     std::unique_ptr<double[]> d;
     std::unique_ptr<BYTE[]> b;
+    std::unique_ptr<int[]> work;
     float *x = nullptr, *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr;
     double* norm = nullptr;
     BYTE *pp = nullptr, *junk = nullptr;
@@ -577,7 +610,8 @@ struct GradientPass {
             if (r >= b0 && r < b1 && r >= 1 && r <= R - 2) {
                 const std::size_t at = static_cast<std::size_t>(r % 3) * C_;
                 k.suppress(s.gx + at, s.gy + at, s.norm + static_cast<std::size_t>((r - 1) % 3) * C_, s.norm + at,
-                           s.norm + static_cast<std::size_t>((r + 1) % 3) * C_, mag[r], dir[r], 1, C - 1);
+                           s.norm + static_cast<std::size_t>((r + 1) % 3) * C_, mag[r], dir[r], 1, C - 1,
+                           s.work.get());
             }
         }
     }
