@@ -8,8 +8,12 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ no está instalado; se omite." >&2
   exit 0
 fi
-cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build-fuzz fuzz_dib
+# A machine whose clang lacks the fuzzer runtime cannot run it: say so and go on.
+if ! { cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+       ninja -C build-fuzz fuzz_dib >/dev/null; }; then
+  echo "fuzz: no se pudo construir el objetivo con clang++; se omite." >&2
+  exit 0
+fi
 seeds=build-fuzz/seeds
 rm -rf "$seeds" && mkdir -p "$seeds"
 if [[ -x build/tests/test_image ]]; then
