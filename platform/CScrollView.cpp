@@ -94,7 +94,11 @@ void CScrollView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void CScrollView::UpdateBars()
 {
-    const QSize view = viewport()->size();
+    // When everything fits without scroll bars, there are none (bars shown earlier must not keep
+    // themselves up by taking the room they would free).
+    const QSize room = maximumViewportSize();
+    const bool fits = m_totalDev.width() <= room.width() && m_totalDev.height() <= room.height();
+    const QSize view = fits ? room : viewport()->size();
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     h->setRange(0, qMax(0, m_totalDev.width() - view.width()));

@@ -20,9 +20,14 @@ AppFixture::~AppFixture() { Stop(); }
 
 bool AppFixture::Start()
 {
+    return Start([](const QString& path) { return std::make_unique<CZOLVApp>(path); });
+}
+
+bool AppFixture::Start(const Maker& make)
+{
     Stop();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    m_app = std::make_unique<CZOLVApp>(m_programPath);
+    m_app = make(m_programPath);
     return m_app->InitInstance();
 }
 

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -29,6 +30,9 @@ public:
 
     // Constructs the application object and runs its start-up; false when start-up failed.
     bool Start();
+    // The same with an application object of the test's own making (a CZOLVApp subclass).
+    using Maker = std::function<std::unique_ptr<CZOLVApp>(const QString& programPath)>;
+    bool Start(const Maker& make);
     // Leaves as "Salir" does when nothing needs saving: the main frame is destroyed (placement
     // saved) and the application object deleted. Runs from the destructor too.
     void Stop();

@@ -1,0 +1,223 @@
+#include "PlatformHarness.h"
+
+#include "platform/FileDialog.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+int LiveFrames(CMDIFrameWnd* frame)
+{
+    Harness::Flush();
+    return static_cast<int>(frame->GetMdiArea()->subWindowList().size());
+}
+} // namespace
+
+TEST(DocTemplate, FieldsOfTheSevenFieldString)
+{
+    Harness h;
+    const char* expected[] = {"", "Prueba", "Prueba", "Pruebas (*.tst)", ".tst", "ZOLV.Test", "ZOLV Test"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(h.m_template->GetDocString(static_cast<CDocTemplate::DocStringIndex>(i)), QString::fromLatin1(expected[i]));
+}
+
+TEST(DocTemplate, NewDocumentsAreNumberedAndShownActive)
+{
+    Harness h;
+    CDocument* first = h.m_template->OpenDocumentFile(QString());
+    CDocument* second = h.m_template->OpenDocumentFile(QString());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetTitle(), QStringLiteral("Prueba1"));
+    EXPECT_EQ(second->GetTitle(), QStringLiteral("Prueba2"));
+    EXPECT_TRUE(first->GetPathName().isEmpty());
+    EXPECT_FALSE(first->IsModified());
+    EXPECT_EQ(h.m_template->GetDocuments(), (QList<CDocument*>{first, second}));
+    EXPECT_EQ(h.m_frame->GetActiveDocument(), second);
+    EXPECT_TRUE(second->GetFirstView()->GetParentFrame()->isVisible());
+    EXPECT_EQ(second->GetFirstView()->GetParentFrame()->windowTitle(), QStringLiteral("Prueba2"));
+    EXPECT_EQ(h.m_frame->windowTitle(), QStringLiteral("ZOLV - Prueba2"));
+}
+
+TEST(DocTemplate, OpeningReadsTheFileAndTitlesWithItsName)
+{
+    Harness h;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("uno.tst"), "contenido");
+    auto* doc = static_cast<TestDoc*>(h.m_template->OpenDocumentFile(path));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_data, QByteArray("contenido"));
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("uno.tst"));
+}
+
+TEST(DocTemplate, AFailedOpeningLeavesNoDocumentAndNoWindow)
+{
+    Harness h;
+    MessageBoxRecorder boxes;
+    QTemporaryDir dir;
+    EXPECT_EQ(h.m_template->OpenDocumentFile(dir.filePath(QStringLiteral("falta.tst"))), nullptr);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().text.startsWith(QStringLiteral("No se puede abrir el archivo")));
+    EXPECT_TRUE(h.m_template->GetDocuments().isEmpty());
+    EXPECT_EQ(LiveFrames(h.m_frame), 0);
+
+    TestDoc::s_failNextNew = true;
+    EXPECT_EQ(h.m_template->OpenDocumentFile(QString()), nullptr);
+    EXPECT_TRUE(h.m_template->GetDocuments().isEmpty());
+    EXPECT_EQ(LiveFrames(h.m_frame), 0);
+}
+
+TEST(DocTemplate, TheApplicationPicksTheTypeAndReusesAnOpenDocument)
+{
+    Harness h;
+    auto second = CDocTemplate::Make<TestDoc, TestFrame, TestView>(
+        201, QStringLiteral("\nOtro\nOtro\nOtros (*.otr)\n.otr\nZOLV.Otro\nZOLV Otro"));
+    CDocTemplate* other = second.get();
+    h.m_app->AddDocTemplate(std::move(second));
+    QTemporaryDir dir;
+    const QString a = WriteFile(dir, QStringLiteral("a.OTR"), "a");
+    const QString b = WriteFile(dir, QStringLiteral("b.txt"), "b");
+    CDocument* docA = h.m_app->OpenDocumentFile(a);
+    ASSERT_NE(docA, nullptr);
+    EXPECT_EQ(docA->GetDocTemplate(), other);
+    // No extension matches: the first type tries.
+    CDocument* docB = h.m_app->OpenDocumentFile(b);
+    ASSERT_NE(docB, nullptr);
+    EXPECT_EQ(docB->GetDocTemplate(), h.m_template);
+    // The same file again: the open document comes to the front, no second window.
+    EXPECT_EQ(h.m_app->OpenDocumentFile(a), docA);
+    EXPECT_EQ(LiveFrames(h.m_frame), 2);
+    EXPECT_EQ(h.m_frame->GetActiveDocument(), docA);
+    EXPECT_EQ(h.m_app->GetOpenFilters(),
+              (QStringList{QStringLiteral("Pruebas (*.tst)"), QStringLiteral("Otros (*.otr)"),
+                           QStringLiteral("Todos los archivos (*.*)")}));
+}
+
+TEST(DocumentClosing, TheLastWindowAsksForAModifiedDocument)
+{
+    struct Case {
+        bool modified;
+        int answer;
+        bool asked;
+        bool closed;
+    } cases[] = {
+        {false, IDYES, false, true},
+        {true, IDCANCEL, true, false},
+        {true, IDNO, true, true},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        MessageBoxRecorder boxes;
+        boxes.Answer({c.answer});
+        QPointer<CDocument> doc = h.m_template->OpenDocumentFile(QString());
+        doc->SetModifiedFlag(c.modified);
+        CMDIChildWnd* frame = doc->GetFirstView()->GetParentFrame();
+        frame->close();
+        Harness::Flush();
+        EXPECT_EQ(boxes.Count(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(boxes.Last().text, QStringLiteral("¿Guardar cambios a Prueba1?"));
+            EXPECT_EQ(boxes.Last().type, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        }
+        EXPECT_EQ(doc.isNull(), c.closed);
+        EXPECT_EQ(LiveFrames(h.m_frame), c.closed ? 0 : 1);
+        if (c.closed) {
+            EXPECT_EQ(Log().events, QStringList{QStringLiteral("destroy Prueba1 doc=Prueba1")});
+        }
+    }
+}
+
+TEST(DocumentClosing, ASecondWindowClosesAloneAndTitlesAreNumbered)
+{
+    Harness h;
+    MessageBoxRecorder boxes;
+    QPointer<CDocument> doc = h.m_template->OpenDocumentFile(QString());
+    doc->SetModifiedFlag(true);
+    h.m_frame->OnWindowNew();
+    ASSERT_EQ(doc->GetViews().size(), 2);
+    CMDIChildWnd* one = doc->GetViews()[0]->GetParentFrame();
+    CMDIChildWnd* two = doc->GetViews()[1]->GetParentFrame();
+    EXPECT_EQ(one->windowTitle(), QStringLiteral("Prueba1:1"));
+    EXPECT_EQ(two->windowTitle(), QStringLiteral("Prueba1:2"));
+    two->close();
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(LiveFrames(h.m_frame), 1);
+    ASSERT_FALSE(doc.isNull());
+    EXPECT_EQ(one->windowTitle(), QStringLiteral("Prueba1"));
+    doc->SetModifiedFlag(false);
+    one->close();
+    Harness::Flush();
+    EXPECT_TRUE(doc.isNull());
+}
+
+TEST(DocumentViews, UpdateAllViewsSkipsTheSender)
+{
+    Harness h;
+    CDocument* doc = h.m_template->OpenDocumentFile(QString());
+    h.m_frame->OnWindowNew();
+    auto* a = static_cast<TestView*>(doc->GetViews()[0]);
+    auto* b = static_cast<TestView*>(doc->GetViews()[1]);
+    const int aBefore = a->m_nUpdates;
+    const int bBefore = b->m_nUpdates;
+    doc->UpdateAllViews(a, 1);
+    EXPECT_EQ(a->m_nUpdates, aBefore);
+    EXPECT_EQ(b->m_nUpdates, bBefore + 1);
+    doc->UpdateAllViews(nullptr);
+    EXPECT_EQ(a->m_nUpdates, aBefore + 1);
+}
+
+TEST(DocumentSaving, SaveAsWritesTheContentsAndKeepsTheNewPath)
+{
+    Harness h;
+    QTemporaryDir dir;
+    QStringList filters;
+    const QString target = dir.filePath(QStringLiteral("nuevo.tst"));
+    FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest& r) {
+        filters = r.filters;
+        return target;
+    });
+    auto* doc = static_cast<TestDoc*>(h.m_template->OpenDocumentFile(QString()));
+    doc->m_data = "datos";
+    doc->SetModifiedFlag(true);
+    EXPECT_TRUE(h.m_frame->RouteCommand(57603));
+    SetFileDialogPresenter(previous);
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Pruebas (*.tst)")});
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("datos"));
+    EXPECT_EQ(doc->GetPathName(), target);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("nuevo.tst"));
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST(DocumentSaving, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
+{
+    Harness h;
+    MessageBoxRecorder boxes;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("viejo.tst"), "antes");
+    auto* doc = static_cast<TestDoc*>(h.m_template->OpenDocumentFile(path));
+    ASSERT_NE(doc, nullptr);
+    doc->m_data = "despues";
+    doc->SetModifiedFlag(true);
+    EXPECT_FALSE(doc->OnSaveDocument(dir.filePath(QStringLiteral("no/existe/viejo.tst"))));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().text.startsWith(QStringLiteral("No se puede guardar el archivo")));
+    EXPECT_TRUE(doc->IsModified());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("antes"));
+}

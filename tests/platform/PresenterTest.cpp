@@ -1,0 +1,74 @@
+#include "platform/MessageBoxPresenter.h"
+#include "platform/Settings.h"
+#include "platform/core/MessageBox.h"
+
+#include "support/WaitFor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(Settings, ValuesLiveInTheZolvStoreBySectionAndKey)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    AfxSetRegistryKey(QStringLiteral("ZOLV"));
+    EXPECT_TRUE(AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QStringLiteral("0010 0010 0500 0400")));
+    EXPECT_TRUE(AfxWriteProfileInt(QStringLiteral("Window size"), QStringLiteral("max"), 1));
+    EXPECT_EQ(AfxGetProfileString(QStringLiteral("Window size"), QStringLiteral("Rect")), QStringLiteral("0010 0010 0500 0400"));
+    EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("max"), 0), 1);
+    EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("icon"), 7), 7);
+    EXPECT_EQ(AfxGetProfileString(QStringLiteral("Otra"), QStringLiteral("Rect"), QStringLiteral("x")), QStringLiteral("x"));
+    // Organisation "ZOLV", application "ZOLV".
+    QFile file(QDir(dir.path()).filePath(QStringLiteral("ZOLV/ZOLV.conf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("Rect=0010 0010 0500 0400")) << text.constData();
+}
+
+TEST(MessageBoxPresenter, ShowsTheCaptionButtonsAndAnswersInSpanish)
+{
+    ASSERT_TRUE(AfxLoadQtSpanish());
+    AfxInstallMessageBoxPresenter();
+    struct Case {
+        unsigned type;
+        QMessageBox::StandardButton click;
+        int answer;
+        QStringList buttons;
+    } cases[] = {
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION, QMessageBox::No, IDNO, {QStringLiteral("&Sí"), QStringLiteral("&No"), QStringLiteral("Cancelar")}},
+        {MB_OK, QMessageBox::Ok, IDOK, {QStringLiteral("Aceptar")}},
+        {MB_YESNO, QMessageBox::Yes, IDYES, {QStringLiteral("&Sí"), QStringLiteral("&No")}},
+    };
+    for (const Case& c : cases) {
+        QString caption;
+        QStringList texts;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            caption = box->windowTitle();
+            icon = box->icon();
+            for (QAbstractButton* b : box->buttons())
+                texts << b->text();
+            box->button(c.click)->click();
+        });
+        const int answer = AfxMessageBox(QStringLiteral("¿Guardar cambios a Figura1?"), c.type);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(caption, QStringLiteral("ZOLV"));
+        texts.sort();
+        QStringList want = c.buttons;
+        want.sort();
+        EXPECT_EQ(texts, want);
+        if (c.type & MB_ICONEXCLAMATION)
+            EXPECT_EQ(icon, QMessageBox::Warning);
+    }
+    SetMessageBoxPresenter({});
+}
