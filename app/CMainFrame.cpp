@@ -81,6 +81,7 @@ QToolBar* CMainFrame::MakeToolBar(unsigned resourceId, const QString& objectName
         action->setIcon(QIcon(AfxLoadToolBarPicture(b.id)));
         bar->addAction(action);
     }
+    TrackStatusTips(bar);
     return bar;
 }
 

@@ -283,7 +283,24 @@ bool CMDIFrameWnd::event(QEvent* event)
         SetMessageText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    if (event->type() == QEvent::Leave)
+        SetMessageText(QString());
     return QMainWindow::event(event);
+}
+
+void CMDIFrameWnd::TrackStatusTips(QToolBar* bar)
+{
+    for (QAction* action : bar->actions()) {
+        if (QWidget* button = bar->widgetForAction(action))
+            button->installEventFilter(this);
+    }
+}
+
+bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        SetMessageText(QString());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMDIFrameWnd::OnUpdateFrameTitle()

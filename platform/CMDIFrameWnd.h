@@ -22,6 +22,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QToolBar;
 
 class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
     Q_OBJECT
@@ -74,6 +75,8 @@ public:
     void SetMessageText(const QString& text);
     QString GetMessageText() const;
     QLabel* GetMessagePane() const { return m_messagePane; }
+    // Leaving one of the bar's buttons brings the idle text back, as leaving a menu does.
+    void TrackStatusTips(QToolBar* bar);
 
     // ---- Frame ----
     virtual void OnUpdateFrameTitle();
@@ -99,6 +102,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

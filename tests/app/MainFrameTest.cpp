@@ -1,0 +1,193 @@
+#include "app/CMainFrame.h"
+#include "resources/resource.h"
+#include "support/AppFixture.h"
+#include "support/WaitFor.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+QList<unsigned> Buttons(QToolBar* bar)
+{
+    QList<unsigned> ids;
+    for (QAction* a : bar->actions())
+        ids << (a->isSeparator() ? 0u : a->data().toUInt());
+    return ids;
+}
+
+bool Checked(CMainFrame* frame, unsigned id) { return frame->GetCommandState(id).m_nCheck != 0; }
+} // namespace
+
+TEST(MainFrameBars, ToolbarsHoldTheirButtonsInOrder)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    EXPECT_EQ(Buttons(frame->GetToolBar()),
+              (QList<unsigned>{57601, 57603, 0, 57607, 0, 57635, 57634, 57637, 0, 32784, 32786, 0, 32789, 0, 32795, 0, 32775}));
+    EXPECT_EQ(Buttons(frame->GetDrawBar()), (QList<unsigned>{32785, 0, 32778, 32776, 32777}));
+    EXPECT_EQ(frame->toolBarArea(frame->GetToolBar()), Qt::TopToolBarArea);
+    // Every main toolbar button has its picture and its tooltip; the drawing tools have none.
+    for (QAction* a : frame->GetToolBar()->actions()) {
+        if (a->isSeparator())
+            continue;
+        EXPECT_FALSE(a->icon().isNull()) << a->data().toUInt();
+        EXPECT_FALSE(a->toolTip().isEmpty()) << a->data().toUInt();
+    }
+    EXPECT_EQ(frame->GetToolBar()->actions().at(0)->toolTip(), QStringLiteral("Abrir"));
+    EXPECT_EQ(frame->GetToolBar()->actions().at(0)->statusTip(), QStringLiteral("Abre un documento ya existente"));
+    for (QAction* a : frame->GetDrawBar()->actions()) {
+        EXPECT_TRUE(a->toolTip().isEmpty());
+        EXPECT_TRUE(a->statusTip().isEmpty());
+    }
+    // Cut, copy and paste have no handler and stay disabled; open is live.
+    frame->UpdateCommandUI();
+    const QList<QAction*> main = frame->GetToolBar()->actions();
+    EXPECT_TRUE(main.at(0)->isEnabled());
+    for (int i : {5, 6, 7})
+        EXPECT_FALSE(main.at(i)->isEnabled());
+}
+
+TEST(MainFrameBars, TheDrawingToolbarStartsHiddenAndFloatingNearItsPlace)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    QToolBar* draw = frame->GetDrawBar();
+    EXPECT_TRUE(draw->isHidden());
+    EXPECT_TRUE(draw->isFloating());
+    frame->OnFigureWindowOpened();
+    EXPECT_TRUE(draw->isVisible());
+    EXPECT_EQ(draw->pos(), QPoint(650, 100));
+}
+
+TEST(MainFrameBars, TheImageBarDocksLeftOrRightOnly)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    QDockWidget* dock = fixture.MainFrame()->GetImageBarDock();
+    EXPECT_EQ(fixture.MainFrame()->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    EXPECT_FALSE(dock->isHidden());
+}
+
+TEST(MainFrameBars, TogglesShowAndHideTheirBarsWithCheckMarks)
+{
+    struct Case {
+        unsigned id;
+        QWidget* (*bar)(CMainFrame*);
+    } cases[] = {
+        {ID_VIEW_TOOLBAR, [](CMainFrame* f) -> QWidget* { return f->GetToolBar(); }},
+        {ID_VIEW_STATUS_BAR, [](CMainFrame* f) -> QWidget* { return f->GetStatusBar(); }},
+        {ID_VIEW_IMAGEBAR, [](CMainFrame* f) -> QWidget* { return f->GetImageBarDock(); }},
+        {ID_VIEW_DRAWBAR, [](CMainFrame* f) -> QWidget* { return f->GetDrawBar(); }},
+    };
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    for (const Case& c : cases) {
+        QWidget* bar = c.bar(frame);
+        const bool before = !bar->isHidden();
+        EXPECT_EQ(Checked(frame, c.id), before) << c.id;
+        ASSERT_TRUE(frame->RouteCommand(c.id)) << c.id;
+        EXPECT_EQ(!bar->isHidden(), !before) << c.id;
+        EXPECT_EQ(Checked(frame, c.id), !before) << c.id;
+        ASSERT_TRUE(frame->RouteCommand(c.id)) << c.id;
+        EXPECT_EQ(!bar->isHidden(), before) << c.id;
+    }
+}
+
+TEST(MainFrameBars, TheToolbarToggleNeverTouchesTheDrawingToolbar)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    frame->OnFigureWindowOpened();
+    ASSERT_TRUE(frame->GetDrawBar()->isVisible());
+    frame->RouteCommand(ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(frame->GetToolBar()->isHidden());
+    EXPECT_TRUE(frame->GetDrawBar()->isVisible());
+    frame->RouteCommand(ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(frame->GetToolBar()->isHidden());
+    EXPECT_TRUE(frame->GetDrawBar()->isVisible());
+}
+
+TEST(FigureWindows, TheDrawingToolbarFollowsTheCount)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    QToolBar* draw = frame->GetDrawBar();
+    const CWindowHandle handle = frame->GetSafeHandle();
+    ASSERT_FALSE(handle.IsNull());
+
+    // Two figures from the bar; closing one keeps the bar, closing the second hides it.
+    frame->OnFigureWindowOpened();
+    frame->OnFigureWindowOpened();
+    EXPECT_EQ(frame->GetFigureWindowCount(), 2);
+    EXPECT_TRUE(handle.Post(WM_FIGURE_CLOSED, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetFigureWindowCount() == 1; }));
+    EXPECT_FALSE(draw->isHidden());
+    EXPECT_TRUE(handle.Post(WM_FIGURE_CLOSED, 7, 9));  // the parameters are not used
+    ASSERT_TRUE(WaitFor([&] { return frame->GetFigureWindowCount() == 0; }));
+    EXPECT_TRUE(draw->isHidden());
+
+    // Hidden by the user while one is open: opening another shows it again, the count untouched.
+    frame->OnFigureWindowOpened();
+    frame->RouteCommand(ID_VIEW_DRAWBAR);
+    EXPECT_TRUE(draw->isHidden());
+    EXPECT_EQ(frame->GetFigureWindowCount(), 1);
+    frame->OnFigureWindowOpened();
+    EXPECT_FALSE(draw->isHidden());
+    EXPECT_EQ(frame->GetFigureWindowCount(), 2);
+
+    // A window opened otherwise also reports its closing: the count falls below what is open,
+    // and hides the bar only when it reaches exactly 0.
+    handle.Post(WM_FIGURE_CLOSED);
+    handle.Post(WM_FIGURE_CLOSED);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetFigureWindowCount() == 0; }));
+    EXPECT_TRUE(draw->isHidden());
+    frame->RouteCommand(ID_VIEW_DRAWBAR);
+    handle.Post(WM_FIGURE_CLOSED);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetFigureWindowCount() == -1; }));
+    EXPECT_FALSE(draw->isHidden());
+}
+
+TEST(FigureWindows, AfterTheFrameIsGoneTheHandleIsDead)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    const CWindowHandle handle = fixture.MainFrame()->GetSafeHandle();
+    fixture.Stop();
+    EXPECT_FALSE(handle.IsWindow());
+    EXPECT_FALSE(handle.Post(WM_FIGURE_CLOSED));
+}
+
+TEST(StatusBar, PanesAndThePromptUnderThePointer)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    QStatusBar* status = frame->GetStatusBar();
+    QStringList panes;
+    for (QLabel* label : status->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        panes << label->text();
+    EXPECT_EQ(panes, (QStringList{QStringLiteral("Preparado"), QStringLiteral("MAY"), QStringLiteral("NUM"), QStringLiteral("DESP")}));
+
+    QWidget* button = frame->GetToolBar()->widgetForAction(frame->GetToolBar()->actions().at(12));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseMove(button);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Reconocer la imagen"); }));
+    QWidget* open = frame->GetToolBar()->widgetForAction(frame->GetToolBar()->actions().at(0));
+    QTest::mouseMove(open);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Abre un documento ya existente"); }));
+    QTest::mouseMove(frame->GetMdiArea()->viewport(), QPoint(60, 60));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Preparado"); }));
+}

@@ -1,0 +1,55 @@
+#include "app/CMainFrame.h"
+#include "platform/Settings.h"
+#include "support/AppFixture.h"
+
+#include <gtest/gtest.h>
+
+TEST(MainWindowPlacement, FirstRunOpensNormalAtTheDefaultRectangle)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    EXPECT_EQ(frame->windowState(), Qt::WindowNoState);
+    EXPECT_EQ(frame->geometry(), QRect(QPoint(10, 10), QSize(490, 390)));
+    fixture.Stop();
+    EXPECT_EQ(AfxGetProfileString(QStringLiteral("Window size"), QStringLiteral("Rect")), QStringLiteral("0010 0010 0500 0400"));
+    EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("icon"), -1), 0);
+    EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("max"), -1), 0);
+}
+
+TEST(MainWindowPlacement, ARestartComesBackWhereAndHowTheWindowWasClosed)
+{
+    struct Case {
+        Qt::WindowStates closed;
+        Qt::WindowStates reopened;
+    } cases[] = {
+        {Qt::WindowNoState, Qt::WindowNoState},
+        {Qt::WindowMaximized, Qt::WindowMaximized},
+        {Qt::WindowMinimized, Qt::WindowMinimized},
+        // Minimised from maximised: minimised, and maximised again when restored.
+        {Qt::WindowMinimized | Qt::WindowMaximized, Qt::WindowMinimized | Qt::WindowMaximized},
+    };
+    for (const Case& c : cases) {
+        AppFixture fixture;
+        ASSERT_TRUE(fixture.Start());
+        fixture.MainFrame()->setGeometry(QRect(QPoint(12, 8), QSize(688, 532)));
+        fixture.MainFrame()->setWindowState(c.closed);
+        fixture.Stop();
+        ASSERT_TRUE(fixture.Start());
+        CMainFrame* frame = fixture.MainFrame();
+        EXPECT_EQ(frame->windowState(), c.reopened) << int(c.closed);
+        EXPECT_EQ(frame->normalGeometry(), QRect(QPoint(12, 8), QSize(688, 532))) << int(c.closed);
+        EXPECT_TRUE(frame->isVisible());
+    }
+}
+
+TEST(MainWindowPlacement, TheStoredDefaultRectangleIsTheSameAsNone)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    const QRect none = fixture.MainFrame()->geometry();
+    fixture.Stop();
+    AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QStringLiteral("0010 0010 0500 0400"));
+    ASSERT_TRUE(fixture.Start());
+    EXPECT_EQ(fixture.MainFrame()->geometry(), none);
+}
