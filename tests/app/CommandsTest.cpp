@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "resources/resource.h"
 #include "support/AppFixture.h"
+#include "support/BmpBuilder.h"
 #include "support/WaitFor.h"
 
 #include <QApplication>
@@ -122,11 +123,8 @@ TEST(AppCommands, OpenFiltersByTypeAndTheExtensionChoosesTheType)
     AppFixture fixture;
     ASSERT_TRUE(fixture.Start());
     QDir folder(QFileInfo(fixture.ProgramPath()).absolutePath());
-    for (const char* name : {"dibujo.pgm", "FOTO.BMP"}) {
-        QFile f(folder.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    ASSERT_TRUE(WriteBytes(folder.filePath(QStringLiteral("dibujo.pgm")), "x"));
+    ASSERT_TRUE(WriteBytes(folder.filePath(QStringLiteral("FOTO.BMP")), GreyBmp8(4, 3, [](int x, int y) { return std::uint8_t(x * y); })));
     struct Case {
         const char* name;
         int type;
