@@ -3,7 +3,13 @@
 #include "app/CHelpWindow.h"
 #include "app/CZOLVApp.h"
 #include "dictionary/CImageBar.h"
+#include "figure/CBezierDoc.h"
+#include "platform/CDocTemplate.h"
+#include "platform/CMDIChildWnd.h"
+#include "platform/CView.h"
 #include "platform/CWindowPlacement.h"
+#include "platform/CWinApp.h"
+#include "platform/core/MessageBox.h"
 #include "resources/MenuTable.h"
 #include "resources/Pictures.h"
 #include "resources/StringTable.h"
@@ -12,8 +18,10 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 const QString kWindowSection = QStringLiteral("Window size");
@@ -124,6 +132,12 @@ bool CMainFrame::CreateImageBar()
     addDockWidget(Qt::LeftDockWidgetArea, m_wndImageDock);
     connect(m_wndImageBar, &CImageBar::commandTriggered, this, [this](unsigned id) { RouteCommand(id); });
     connect(m_wndImageBar, &CImageBar::treeKeyDown, this, &CMainFrame::OnTreeKeyDown);
+    connect(m_wndImageBar, &CImageBar::treeEndLabelEdit, this, &CMainFrame::OnTreeEndLabelEdit);
+    // The tree opens or closes a group on a double click by itself.
+    connect(m_wndImageBar->GetTree(), &QTreeWidget::itemDoubleClicked, this, [this] {
+        LRESULT result = 0;
+        OnTreeDblClk(&result);
+    });
     RegisterControlBar(IDD_IMAGEBAR, m_wndImageDock);
     return m_wndImageBar->FillTree();
 }
@@ -172,14 +186,97 @@ LRESULT CMainFrame::OnFigureClosed(WPARAM, LPARAM)
     return 0;
 }
 
-// To be filled in by the dictionary editing: new group.
-void CMainFrame::OnNewGroup() {}
+void CMainFrame::OnNewGroup() { m_wndImageBar->NewGroup(); }
 
-// To be filled in by the dictionary editing: add an image and open its figure.
-void CMainFrame::OnAddImage() {}
+void CMainFrame::OnAddImage()
+{
+    QTreeWidgetItem* item = m_wndImageBar->AddImage();
+    if (!item)
+        return;
+    CDocTemplate* figures = GetFigureTemplate();
+    if (!figures) {
+        AfxMessageBox(QStringLiteral("Error en el template"), MB_OK);
+        return;
+    }
+    if (auto* doc = qobject_cast<CBezierDoc*>(figures->OpenDocumentFile(QString()))) {
+        doc->LoadCurves(CImageBar::GetItemData(item));
+        OnFigureWindowOpened();
+    }
+    // Named now, the new image's label ends up as its figure window's title.
+    m_wndImageBar->EditLabel(item);
+}
 
-// To be filled in by the dictionary editing: delete the selected group or image.
-void CMainFrame::OnDeleteItem() {}
+void CMainFrame::OnDeleteItem()
+{
+    QTreeWidgetItem* item = m_wndImageBar->GetSelectedItem();
+    QPointer<CBezierDoc> doc;
+    if (item && item->parent())
+        doc = FindFigureDocument(CImageBar::GetItemData(item));
+    if (m_wndImageBar->DeleteSelected() && doc)
+        doc->OnCloseDocument();
+}
+
+void CMainFrame::OnTreeEndLabelEdit(QTreeWidgetItem* item, const QString* pszText, LRESULT* pResult)
+{
+    QTreeWidgetItem* edited = m_wndImageBar->EndLabelEdit(item, pszText, pResult);
+    if (!edited || !edited->parent())
+        return;
+    if (CBezierDoc* doc = FindFigureDocument(CImageBar::GetItemData(edited)))
+        doc->SetTitle(edited->text(0));
+}
+
+void CMainFrame::OnTreeDblClk(LRESULT* pResult)
+{
+    QTreeWidgetItem* item = m_wndImageBar->GetSelectedItem();
+    *pResult = 0;
+    if (!item || !item->parent())
+        return;
+    const int nImage = CImageBar::GetItemData(item);
+    if (CBezierDoc* doc = FindFigureDocument(nImage)) {
+        if (CView* view = doc->GetFirstView())
+            if (CMDIChildWnd* frame = view->GetParentFrame())
+                frame->MDIActivate();
+        return;
+    }
+    CDocTemplate* figures = GetFigureTemplate();
+    if (!figures)
+        return;
+    const QString name = item->text(0);
+    // The name stands for the path: no file is read.
+    auto* doc = qobject_cast<CBezierDoc*>(figures->OpenDocumentFile(name));
+    if (!doc)
+        return;
+    // A path keeps only what follows its last '/': the title is the whole name.
+    doc->SetTitle(name);
+    doc->LoadCurves(nImage);
+    OnFigureWindowOpened();
+}
+
+CDocTemplate* CMainFrame::GetFigureTemplate() const
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return nullptr;
+    for (CDocTemplate* t : app->GetDocTemplates())
+        if (t->GetDocString(CDocTemplate::docName) == QStringLiteral("Figura"))
+            return t;
+    return nullptr;
+}
+
+CBezierDoc* CMainFrame::FindFigureDocument(int nImage) const
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return nullptr;
+    for (CDocTemplate* t : app->GetDocTemplates()) {
+        if (t->GetDocString(CDocTemplate::docName) != QStringLiteral("Figura"))
+            continue;
+        for (CDocument* d : t->GetDocuments())
+            if (auto* doc = qobject_cast<CBezierDoc*>(d); doc && doc->m_nImage == nImage)
+                return doc;
+    }
+    return nullptr;
+}
 
 void CMainFrame::OnTreeKeyDown(int nKey, LRESULT* pResult)
 {

@@ -5,11 +5,14 @@
 #include "platform/CMDIFrameWnd.h"
 #include "platform/core/WindowHandle.h"
 
+class CBezierDoc;
+class CDocTemplate;
 class CImageBar;
 class QDockWidget;
 class QLabel;
 class QStatusBar;
 class QToolBar;
+class QTreeWidgetItem;
 
 class CMainFrame : public CMDIFrameWnd {
     Q_OBJECT
@@ -31,6 +34,9 @@ public:
     // Where figure frames post WM_FIGURE_CLOSED.
     CWindowHandle GetSafeHandle() const override { return m_handleOwner.Handle(); }
 
+    // The open figure document of an image, or null.
+    CBezierDoc* FindFigureDocument(int nImage) const;
+
     CImageBar* GetImageBar() const { return m_wndImageBar; }
     QDockWidget* GetImageBarDock() const { return m_wndImageDock; }
     QToolBar* GetDrawBar() const { return m_wndDrawBar; }
@@ -44,6 +50,9 @@ protected:
     void OnNewGroup();
     void OnAddImage();
     void OnDeleteItem();
+    // The image bar's tree: a label editing ended; a double click.
+    void OnTreeEndLabelEdit(QTreeWidgetItem* item, const QString* pszText, LRESULT* pResult);
+    void OnTreeDblClk(LRESULT* pResult);
     // Key down in the image bar's tree: the space bar marks or unmarks the selected item.
     void OnTreeKeyDown(int nKey, LRESULT* pResult);
 
@@ -60,6 +69,8 @@ private:
     bool CreateImageBar();
     bool CreateDrawBar();
     QToolBar* MakeToolBar(unsigned resourceId, const QString& objectName);
+    // The first registered document type named "Figura", or null.
+    CDocTemplate* GetFigureTemplate() const;
 
     CImageBar* m_wndImageBar = nullptr;
     QToolBar* m_wndDrawBar = nullptr;

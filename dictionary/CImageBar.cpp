@@ -1,5 +1,7 @@
 #include "dictionary/CImageBar.h"
 
+#include "dictionary/CLabelEditDelegate.h"
+
 #include "platform/core/MessageBox.h"
 #include "resources/Pictures.h"
 #include "resources/resource.h"
@@ -68,6 +70,19 @@ CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     m_tree->setPalette(pal);
     m_tree->installEventFilter(this);
+    m_labelDelegate = new CLabelEditDelegate(
+        [this](const QModelIndex& index, const QString* pszText) {
+            QTreeWidgetItem* item = m_tree->itemFromIndex(index);
+            if (!item)
+                return;
+            LRESULT result = 0;
+            if (isSignalConnected(QMetaMethod::fromSignal(&CImageBar::treeEndLabelEdit)))
+                emit treeEndLabelEdit(item, pszText, &result);
+            else
+                EndLabelEdit(item, pszText, &result);
+        },
+        this);
+    m_tree->setItemDelegate(m_labelDelegate);
     layout->addWidget(m_tree, 1);
 
     setTabOrder(m_btnAddImage, m_btnDelete);
@@ -75,7 +90,7 @@ CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
     setTabOrder(m_tree, m_btnNewGroup);
 }
 
-CImageBar::~CImageBar() = default;
+CImageBar::~CImageBar() { m_labelDelegate->Detach(); }
 
 QSize CImageBar::sizeHint() const
 {
@@ -270,4 +285,140 @@ bool CImageBar::eventFilter(QObject* watched, QEvent* event)
     }
     // A typed character would start the tree's search by name; navigation keys still work.
     return result != 0 && !key->text().isEmpty() && key->text().front().isPrint();
+}
+
+// ---- Dictionary editing ----
+
+bool CImageBar::NewGroup()
+{
+    int key = 0;
+    try {
+        m_groupSet.Open();
+        m_groupSet.AddNew();
+        m_groupSet.m_nombre = QStringLiteral("Grupo");
+        m_groupSet.Update();
+        // The appended row is the last one whatever filter the set still carries.
+        m_groupSet.MoveLast();
+        key = m_groupSet.m_nro_grupo;
+        m_groupSet.Close();
+    } catch (const CDBException& e) {
+        AfxMessageBox(e.m_strDescription, MB_OK);
+        if (m_groupSet.IsOpen())
+            m_groupSet.Close();
+        return false;
+    }
+    QTreeWidgetItem* item = InsertItem(QStringLiteral("Grupo"), key, ICON_GROUP, ICON_GROUP, nullptr);
+    EditLabel(item);
+    return true;
+}
+
+QTreeWidgetItem* CImageBar::AddImage()
+{
+    QTreeWidgetItem* group = GetSelectedItem();
+    if (!group) {
+        AfxMessageBox(QStringLiteral("Debe seleccionar un grupo"), MB_OK);
+        return nullptr;
+    }
+    if (group->parent())
+        group = group->parent();
+    int key = 0;
+    try {
+        m_imageSet.Open();
+        m_imageSet.AddNew();
+        m_imageSet.m_nombre = QStringLiteral("Figura");
+        m_imageSet.m_nro_grupo = GetItemData(group);
+        m_imageSet.Update();
+        m_imageSet.MoveLast();
+        key = m_imageSet.m_nro_imagen;
+        m_imageSet.Close();
+    } catch (const CDBException& e) {
+        AfxMessageBox(e.m_strDescription, MB_OK);
+        if (m_imageSet.IsOpen())
+            m_imageSet.Close();
+        return nullptr;
+    }
+    QTreeWidgetItem* item = InsertItem(QStringLiteral("Figura"), key, ICON_IMAGE, ICON_IMAGE, group);
+    group->setExpanded(true);
+    return item;
+}
+
+int CImageBar::DeleteSelected()
+{
+    QTreeWidgetItem* item = GetSelectedItem();
+    if (!item) {
+        AfxMessageBox(QStringLiteral("Debe seleccionar la figura o grupo a eliminar"), MB_OK);
+        return 0;
+    }
+    if (item->childCount() > 0) {
+        AfxMessageBox(QStringLiteral("El grupo debe estar vacio para ser eliminado"), MB_OK);
+        return 0;
+    }
+    if (AfxMessageBox(QStringLiteral("¿Desea eliminar: %1?").arg(item->text(0)), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    CRecordset* set = nullptr;
+    if (!item->parent()) {
+        m_groupSet.m_strFilter = QStringLiteral("nro_grupo = ?");
+        m_groupSet.m_filterParams = {GetItemData(item)};
+        set = &m_groupSet;
+    } else {
+        m_imageSet.m_strFilter = QStringLiteral("nro_imagen = ?");
+        m_imageSet.m_filterParams = {GetItemData(item)};
+        set = &m_imageSet;
+    }
+    try {
+        set->Open();
+        // A row another program removed already is as good as deleted.
+        if (!set->IsEOF())
+            set->Delete();
+        set->Close();
+    } catch (const CDBException& e) {
+        AfxMessageBox(e.m_strDescription, MB_OK);
+        if (set->IsOpen())
+            set->Close();
+        return 0;
+    }
+    delete item;
+    return 1;
+}
+
+QTreeWidgetItem* CImageBar::EndLabelEdit(QTreeWidgetItem* item, const QString* pszText, LRESULT* pResult)
+{
+    if (!pszText || !item) {
+        *pResult = 1;
+        return item;
+    }
+    const QString previous = item->text(0);
+    item->setText(0, *pszText);
+    CRecordset* set = nullptr;
+    QString* name = nullptr;
+    if (!item->parent()) {
+        m_groupSet.m_strFilter = QStringLiteral("nro_grupo = ?");
+        m_groupSet.m_filterParams = {GetItemData(item)};
+        set = &m_groupSet;
+        name = &m_groupSet.m_nombre;
+    } else {
+        m_imageSet.m_strFilter = QStringLiteral("nro_imagen = ?");
+        m_imageSet.m_filterParams = {GetItemData(item)};
+        set = &m_imageSet;
+        name = &m_imageSet.m_nombre;
+    }
+    try {
+        set->Open();
+        set->Edit();
+        *name = *pszText;
+        set->Update();
+        set->Close();
+    } catch (const CDBException& e) {
+        // The tree must keep showing what the dictionary holds.
+        if (set->IsOpen()) {
+            set->CancelUpdate();
+            set->Close();
+        }
+        item->setText(0, previous);
+        *pResult = 0;
+        AfxMessageBox(e.m_strDescription, MB_OK | MB_ICONSTOP);
+        return item;
+    }
+    *pResult = 1;
+    return item;
 }

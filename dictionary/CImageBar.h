@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class CLabelEditDelegate;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QToolButton;
@@ -47,6 +48,17 @@ public:
     // The marked images' names in tree order, as the recognise command collects them.
     QStringList GetMarkedNames() const;
 
+    // Dictionary editing. Database failures are shown with the engine's description and
+    // leave the tree and the dictionary as they were.
+    // Adds a group "Grupo" at the end of the tree and opens its label for editing.
+    bool NewGroup();
+    // Adds an image "Figura" at the end of the selected group (or the selected image's group).
+    QTreeWidgetItem* AddImage();
+    // Deletes the selected empty group or image, after asking; non-zero when it was deleted.
+    int DeleteSelected();
+    // Writes a finished label (pszText null: cancelled) to the tree and the dictionary.
+    QTreeWidgetItem* EndLabelEdit(QTreeWidgetItem* item, const QString* pszText, LRESULT* pResult);
+
     static int GetItemData(const QTreeWidgetItem* item);
     static int GetItemImage(const QTreeWidgetItem* item);
     // Sets the normal and the selected icon together.
@@ -68,6 +80,9 @@ signals:
     // receiver that sets *pResult to 1 keeps typed characters from moving the selection.
     // With no receiver connected the bar marks on the space bar itself.
     void treeKeyDown(int nKey, LRESULT* pResult);
+    // A label editing in the tree ended: pszText is the new text, null when it was cancelled.
+    // With no receiver connected the bar writes the label itself (EndLabelEdit).
+    void treeEndLabelEdit(QTreeWidgetItem* item, const QString* pszText, LRESULT* pResult);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,4 +92,5 @@ private:
     QToolButton* m_btnNewGroup = nullptr;
     QToolButton* m_btnAddImage = nullptr;
     QToolButton* m_btnDelete = nullptr;
+    CLabelEditDelegate* m_labelDelegate = nullptr;
 };
