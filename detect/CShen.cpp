@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -87,21 +88,33 @@ void ParallelFor(int n, int threads, int minSlice, Fn fn)
         fn(0, n);
         return;
     }
+    auto bound = [&](int k) { return static_cast<int>(static_cast<std::int64_t>(n) * k / parts); };
+    // A slice that runs out of memory hands its exception back to the caller's thread.
+    std::vector<std::exception_ptr> failed(static_cast<std::size_t>(parts));
+    auto run = [&](int k) {
+        try {
+            fn(bound(k), bound(k + 1));
+        } catch (...) {
+            failed[static_cast<std::size_t>(k)] = std::current_exception();
+        }
+    };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(parts - 1));
-    auto bound = [&](int k) { return static_cast<int>(static_cast<std::int64_t>(n) * k / parts); };
+    int started = 1;
     try {
-        for (int k = 1; k < parts; ++k)
-            pool.emplace_back(fn, bound(k), bound(k + 1));
+        for (; started < parts; ++started)
+            pool.emplace_back(run, started);
     } catch (...) {
-        // No thread to be had: do the slices that did not start here instead.
-        const int started = static_cast<int>(pool.size());
-        for (int k = started + 1; k < parts; ++k)
-            fn(bound(k), bound(k + 1));
+        // No thread to be had: the slices that did not start run here instead.
     }
-    fn(0, bound(1));
+    for (int k = started; k < parts; ++k)
+        run(k);
+    run(0);
     for (std::thread& t : pool)
         t.join();
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
 }
 
 // Float images are released on every way out of a run.
@@ -134,46 +147,192 @@ Isef MakeIsef(double b)
     return f;
 }
 
+const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+
+struct Lanes4 {
+    static constexpr int N = 4;
+    using D = double __attribute__((vector_size(32)));
+    using F = float __attribute__((vector_size(16)));
+    using I = int __attribute__((vector_size(16)));
+    using B = std::uint8_t __attribute__((vector_size(4)));
+};
+
+struct Lanes8 {
+    static constexpr int N = 8;
+    using F = float __attribute__((vector_size(32)));
+    using I = int __attribute__((vector_size(32)));
+    using B = std::uint8_t __attribute__((vector_size(8)));
+};
+
+struct Lanes2 {
+    static constexpr int N = 2;
+    using D = double __attribute__((vector_size(16)));
+    using F = float __attribute__((vector_size(8)));
+    using I = int __attribute__((vector_size(8)));
+    using B = std::uint8_t __attribute__((vector_size(2)));
+};
+
+template <class T>
+[[gnu::always_inline]] inline T Load(const void* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T>
+[[gnu::always_inline]] inline void Store(void* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Row kernels of the recursive filters: every lane does the scalar arithmetic in double and
+// stores the nearest float, so the width of the vectors never shows in a result.
+template <class X>
+[[gnu::always_inline]] inline void AxpyT(double p, const float* x, double q, const float* y, float* out, int n)
+{
+    using D = typename X::D;
+    using F = typename X::F;
+    int c = 0;
+    for (; c + X::N <= n; c += X::N) {
+        const D xv = __builtin_convertvector(Load<F>(x + c), D), yv = __builtin_convertvector(Load<F>(y + c), D);
+        Store(out + c, __builtin_convertvector(p * xv + q * yv, F));
+    }
+    for (; c < n; ++c)
+        out[c] = static_cast<float>(p * static_cast<double>(x[c]) + q * static_cast<double>(y[c]));
+}
+
+template <class X>
+[[gnu::always_inline]] inline void ScaleT(double p, const float* x, float* out, int n)
+{
+    using D = typename X::D;
+    using F = typename X::F;
+    int c = 0;
+    for (; c + X::N <= n; c += X::N)
+        Store(out + c, __builtin_convertvector(p * __builtin_convertvector(Load<F>(x + c), D), F));
+    for (; c < n; ++c)
+        out[c] = static_cast<float>(p * static_cast<double>(x[c]));
+}
+
+template <class X>
+[[gnu::always_inline]] inline void SumT(const float* x, const float* y, float* out, int n)
+{
+    using D = typename X::D;
+    using F = typename X::F;
+    int c = 0;
+    for (; c + X::N <= n; c += X::N) {
+        const D xv = __builtin_convertvector(Load<F>(x + c), D), yv = __builtin_convertvector(Load<F>(y + c), D);
+        Store(out + c, __builtin_convertvector(xv + yv, F));
+    }
+    for (; c < n; ++c)
+        out[c] = static_cast<float>(static_cast<double>(x[c]) + static_cast<double>(y[c]));
+}
+
+template <class X>
+[[gnu::always_inline]] inline void BytesToFloatsT(const BYTE* x, float* out, int n)
+{
+    using F = typename X::F;
+    using B = typename X::B;
+    int c = 0;
+    for (; c + X::N <= n; c += X::N)
+        Store(out + c, __builtin_convertvector(Load<B>(x + c), F));
+    for (; c < n; ++c)
+        out[c] = x[c];
+}
+
+[[gnu::target("avx2")]] void AxpyAvx2(double p, const float* x, double q, const float* y, float* out, int n)
+{
+    AxpyT<Lanes4>(p, x, q, y, out, n);
+}
+void AxpyBase(double p, const float* x, double q, const float* y, float* out, int n)
+{
+    AxpyT<Lanes2>(p, x, q, y, out, n);
+}
+[[gnu::target("avx2")]] void ScaleAvx2(double p, const float* x, float* out, int n)
+{
+    ScaleT<Lanes4>(p, x, out, n);
+}
+void ScaleBase(double p, const float* x, float* out, int n)
+{
+    ScaleT<Lanes2>(p, x, out, n);
+}
+[[gnu::target("avx2")]] void SumAvx2(const float* x, const float* y, float* out, int n)
+{
+    SumT<Lanes4>(x, y, out, n);
+}
+void SumBase(const float* x, const float* y, float* out, int n)
+{
+    SumT<Lanes2>(x, y, out, n);
+}
+[[gnu::target("avx2")]] void BytesToFloatsAvx2(const BYTE* x, float* out, int n)
+{
+    BytesToFloatsT<Lanes8>(x, out, n);
+}
+void BytesToFloatsBase(const BYTE* x, float* out, int n)
+{
+    BytesToFloatsT<Lanes4>(x, out, n);
+}
+
+void Axpy(double p, const float* x, double q, const float* y, float* out, int n)
+{
+    (HAVE_AVX2 ? AxpyAvx2 : AxpyBase)(p, x, q, y, out, n);
+}
+void Scale(double p, const float* x, float* out, int n)
+{
+    (HAVE_AVX2 ? ScaleAvx2 : ScaleBase)(p, x, out, n);
+}
+void Sum(const float* x, const float* y, float* out, int n)
+{
+    (HAVE_AVX2 ? SumAvx2 : SumBase)(x, y, out, n);
+}
+void BytesToFloats(const BYTE* x, float* out, int n)
+{
+    (HAVE_AVX2 ? BytesToFloatsAvx2 : BytesToFloatsBase)(x, out, n);
+}
+
+template <class X>
+[[gnu::always_inline]] inline void BilevelT(const float* s, const float* f, BYTE* l, int n)
+{
+    using F = typename X::F;
+    using B = typename X::B;
+    int c = 0;
+    // A float difference formed in double is above 0 exactly when the first float is greater.
+    for (; c + X::N <= n; c += X::N)
+        Store(l + c, (B)(__builtin_convertvector(Load<F>(s + c) > Load<F>(f + c), B) & 1));
+    for (; c < n; ++c)
+        l[c] = static_cast<double>(s[c]) - static_cast<double>(f[c]) > 0 ? 1 : 0;
+}
+
+[[gnu::target("avx2")]] void BilevelAvx2(const float* s, const float* f, BYTE* l, int n)
+{
+    BilevelT<Lanes8>(s, f, l, n);
+}
+void BilevelBase(const float* s, const float* f, BYTE* l, int n)
+{
+    BilevelT<Lanes4>(s, f, l, n);
+}
+void Bilevel(const float* s, const float* f, BYTE* l, int n)
+{
+    (HAVE_AVX2 ? BilevelAvx2 : BilevelBase)(s, f, l, n);
+}
+
 // Along the columns c0..c1-1 of F into S. The anti-causal part is kept in S itself: S[r] is
 // written only after its B[r] has been read, and B[r + 1] is read before S[r + 1] is written.
 void IsefColumns(const Isef& k, float** F, float** S, int rows, int c0, int c1, std::vector<float>& a)
 {
     const double b = k.b, b1 = k.b1, b2 = k.b2;
     const int n = c1 - c0;
-    {
-        const float* f = F[rows - 1] + c0;
-        float* s = S[rows - 1] + c0;
-        for (int c = 0; c < n; ++c)
-            s[c] = static_cast<float>(b2 * static_cast<double>(f[c]));
-    }
-    for (int r = rows - 2; r >= 0; --r) {
-        const float* f = F[r] + c0;
-        const float* next = S[r + 1] + c0;
-        float* s = S[r] + c0;
-        for (int c = 0; c < n; ++c)
-            s[c] = static_cast<float>(b2 * static_cast<double>(f[c]) + b * static_cast<double>(next[c]));
-    }
+    Scale(b2, F[rows - 1] + c0, S[rows - 1] + c0, n);
+    for (int r = rows - 2; r >= 0; --r)
+        Axpy(b2, F[r] + c0, b, S[r + 1] + c0, S[r] + c0, n);
     a.resize(static_cast<std::size_t>(n));
     float* ap = a.data();
-    {
-        const float* f = F[0] + c0;
-        for (int c = 0; c < n; ++c)
-            ap[c] = static_cast<float>(b1 * static_cast<double>(f[c]));
+    Scale(b1, F[0] + c0, ap, n);
+    for (int r = 0; r < rows - 1; ++r) {
+        Sum(ap, S[r + 1] + c0, S[r] + c0, n);
+        Axpy(b1, F[r + 1] + c0, b, ap, ap, n);
     }
-    for (int r = 0;; ++r) {
-        float* s = S[r] + c0;
-        if (r == rows - 1) {
-            for (int c = 0; c < n; ++c)
-                s[c] = ap[c];
-            break;
-        }
-        const float* next = S[r + 1] + c0;
-        for (int c = 0; c < n; ++c)
-            s[c] = static_cast<float>(static_cast<double>(ap[c]) + static_cast<double>(next[c]));
-        const float* f = F[r + 1] + c0;
-        for (int c = 0; c < n; ++c)
-            ap[c] = static_cast<float>(b1 * static_cast<double>(f[c]) + b * static_cast<double>(ap[c]));
-    }
+    std::copy(ap, ap + n, S[rows - 1] + c0);
 }
 
 // Along the rows r0..r1-1 of S, in place. A few rows go side by side so that their
@@ -274,7 +433,6 @@ float ClippedWindowGradient(BYTE** L, float** S, const Geometry& g, int i, int j
 
 using v4d = double __attribute__((vector_size(32)));
 
-const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
 
 // Sixteen neighbouring pixels at once, each lane adding its window in the plain row-major
 // order: the lanes never mix, so every sum is the one the scalar loop forms.
@@ -407,12 +565,15 @@ void GroupGradients(WindowRows& w, int i, int jb, float* out)
 // sums slid down the columns and added across give the very same doubles. Windows holding any
 // other value (tiny, huge, infinite, not a number) are left to the plain loop.
 struct ExactWindows {
+    // Counts travel packed as on-count + PACK * left-out count; a window has fewer than PACK
+    // pixels.
+    static constexpr double PACK = 4096.0;
     int h = 0, cols = 0;
     float low = 0;
-    // Per column over the window rows: on-side sum, off-side sum, on count, values left out.
-    std::vector<double> colOn, colOff, colCount, colBad;
-    // Per pixel of the current row: the same four over its whole window.
-    std::vector<double> on, off, count, bad;
+    // Per column over the window rows: on-side sum, off-side sum, packed counts.
+    std::vector<double> colOn, colOff, colCount;
+    // Per pixel of the current row: the same three over its whole window.
+    std::vector<double> on, off, count;
     int first = 0, next = 0;
 
     void Init(int halfWidth, int width)
@@ -425,30 +586,29 @@ struct ExactWindows {
             ++bits;
         const int K = std::min(53 - bits, 51) - 8;
         low = std::ldexp(1.0f, 23 - K);
-        for (auto* v : {&colOn, &colOff, &colCount, &colBad, &on, &off, &count, &bad})
+        for (auto* v : {&colOn, &colOff, &colCount, &on, &off, &count})
             v->assign(static_cast<std::size_t>(cols), 0.0);
     }
 
-    void Add(BYTE** L, float** S, int row, double sign);
+    void Add(BYTE** L, float** S, int row);
+    void Move(BYTE** L, float** S, int leaving, int entering);
     void Across(int j0, int j1);
 
     // Makes the rows i-h..i+h the ones summed and sums each window of the inner columns.
     void Slide(BYTE** L, float** S, int i, int j0, int j1)
     {
-        if (next <= i - h || first > i - h) {
-            for (auto* v : {&colOn, &colOff, &colCount, &colBad})
+        if (first == i - h - 1 && next == i + h) {
+            Move(L, S, first++, next++);
+        } else {
+            for (auto* v : {&colOn, &colOff, &colCount})
                 std::fill(v->begin(), v->end(), 0.0);
-            first = next = i - h;
+            for (first = next = i - h; next <= i + h; ++next)
+                Add(L, S, next);
         }
-        // Leaving rows go first, so no column sum ever holds more than one window's rows.
-        while (first < i - h)
-            Add(L, S, first++, -1.0);
-        while (next <= i + h)
-            Add(L, S, next++, 1.0);
         Across(j0, j1);
     }
 
-    bool Exact(int j) const { return bad[static_cast<std::size_t>(j)] == 0; }
+    bool Exact(int j) const { return count[static_cast<std::size_t>(j)] < PACK; }
     float Gradient(int j) const
     {
         const std::size_t k = static_cast<std::size_t>(j);
@@ -458,68 +618,74 @@ struct ExactWindows {
     }
 };
 
-struct Lanes4 {
-    static constexpr int N = 4;
-    using D = double __attribute__((vector_size(32)));
-    using F = float __attribute__((vector_size(16)));
-    using I = int __attribute__((vector_size(16)));
-    using B = std::uint8_t __attribute__((vector_size(4)));
+// One row's share of the column sums: its good values by side, its on-pixels and, packed, the
+// values the exact sums cannot take.
+template <class X>
+struct RowShare {
+    typename X::D on, off, count;
 };
-
-struct Lanes2 {
-    static constexpr int N = 2;
-    using D = double __attribute__((vector_size(16)));
-    using F = float __attribute__((vector_size(8)));
-    using I = int __attribute__((vector_size(8)));
-    using B = std::uint8_t __attribute__((vector_size(2)));
-};
-
-template <class T>
-[[gnu::always_inline]] inline T Load(const void* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-[[gnu::always_inline]] inline void Store(void* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 template <class X>
-[[gnu::always_inline]] inline void AddRow(const BYTE* l, const float* s, int cols, float low, double sign, double* co,
-                                          double* cf, double* cc, double* cb)
+[[gnu::always_inline]] inline RowShare<X> ShareOf(const BYTE* l, const float* s, float low)
 {
-    constexpr int N = X::N;
     using D = typename X::D;
     using F = typename X::F;
     using I = typename X::I;
+    const F x = Load<F>(s);
+    const F a = (F)((I)x & 0x7fffffff);
+    const I good = (x == 0) | ((a >= low) & (a < 256.0f));
+    const D v = __builtin_convertvector((F)((I)x & good), D);
+    const D isOn = __builtin_convertvector(Load<typename X::B>(l), D);
+    const D vOn = v * isOn;
+    return {vOn, v - vOn, isOn + ExactWindows::PACK * __builtin_convertvector(good + 1, D)};
+}
+
+inline void ShareOf1(const BYTE* l, const float* s, float low, double& on, double& off, double& count)
+{
+    const float x = *s;
+    const float a = std::fabs(x);
+    const bool good = x == 0 || (a >= low && a < 256.0f);
+    const double v = good ? static_cast<double>(x) : 0.0;
+    const double isOn = *l != 0 ? 1.0 : 0.0;
+    on = v * isOn;
+    off = v - on;
+    count = isOn + (good ? 0.0 : ExactWindows::PACK);
+}
+
+// Adds the entering row after taking out the leaving one (or adds just the entering one), so a
+// column sum never holds more than one window's rows.
+template <class X, bool LEAVE>
+[[gnu::always_inline]] inline void MoveRowT(const BYTE* ll, const float* sl, const BYTE* le, const float* se, int cols,
+                                            float low, double* co, double* cf, double* cc)
+{
+    constexpr int N = X::N;
+    using D = typename X::D;
     int j = 0;
     for (; j + N <= cols; j += N) {
-        const F x = Load<F>(s + j);
-        const F a = (F)((I)x & 0x7fffffff);
-        const I good = (x == 0) | ((a >= low) & (a < 256.0f));
-        const D v = __builtin_convertvector((F)((I)x & good), D);
-        const D isOn = __builtin_convertvector(Load<typename X::B>(l + j), D);
-        const D vOn = v * isOn;
-        Store(co + j, Load<D>(co + j) + sign * vOn);
-        Store(cf + j, Load<D>(cf + j) + sign * (v - vOn));
-        Store(cc + j, Load<D>(cc + j) + sign * isOn);
-        Store(cb + j, Load<D>(cb + j) + sign * __builtin_convertvector(good + 1, D));
+        const RowShare<X> in = ShareOf<X>(le + j, se + j, low);
+        D o = Load<D>(co + j), f = Load<D>(cf + j), c = Load<D>(cc + j);
+        if (LEAVE) {
+            const RowShare<X> out = ShareOf<X>(ll + j, sl + j, low);
+            o -= out.on;
+            f -= out.off;
+            c -= out.count;
+        }
+        Store(co + j, o + in.on);
+        Store(cf + j, f + in.off);
+        Store(cc + j, c + in.count);
     }
     for (; j < cols; ++j) {
-        const float x = s[j];
-        const float a = std::fabs(x);
-        const bool good = x == 0 || (a >= low && a < 256.0f);
-        const double v = good ? static_cast<double>(x) : 0.0;
-        const double isOn = l[j] != 0 ? 1.0 : 0.0;
-        const double vOn = v * isOn;
-        co[j] += sign * vOn;
-        cf[j] += sign * (v - vOn);
-        cc[j] += sign * isOn;
-        cb[j] += sign * (good ? 0.0 : 1.0);
+        double on, off, count;
+        if (LEAVE) {
+            ShareOf1(ll + j, sl + j, low, on, off, count);
+            co[j] -= on;
+            cf[j] -= off;
+            cc[j] -= count;
+        }
+        ShareOf1(le + j, se + j, low, on, off, count);
+        co[j] += on;
+        cf[j] += off;
+        cc[j] += count;
     }
 }
 
@@ -530,14 +696,14 @@ template <class X>
     using D = typename X::D;
     int j = j0;
     for (; j + N - 1 <= j1; j += N)
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 3; ++c) {
             D a = Load<D>(col[c] + j - h);
             for (int k = 1 - h; k <= h; ++k)
                 a += Load<D>(col[c] + j + k);
             Store(out[c] + j, a);
         }
     for (; j <= j1; ++j)
-        for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 3; ++c) {
             double a = col[c][j - h];
             for (int k = 1 - h; k <= h; ++k)
                 a += col[c][j + k];
@@ -545,16 +711,22 @@ template <class X>
         }
 }
 
-[[gnu::target("avx2")]] void AddRowAvx2(const BYTE* l, const float* s, int cols, float low, double sign, double* co,
-                                        double* cf, double* cc, double* cb)
+[[gnu::target("avx2")]] void MoveRowAvx2(const BYTE* ll, const float* sl, const BYTE* le, const float* se, int cols,
+                                         float low, double* co, double* cf, double* cc)
 {
-    AddRow<Lanes4>(l, s, cols, low, sign, co, cf, cc, cb);
+    if (ll)
+        MoveRowT<Lanes4, true>(ll, sl, le, se, cols, low, co, cf, cc);
+    else
+        MoveRowT<Lanes4, false>(ll, sl, le, se, cols, low, co, cf, cc);
 }
 
-void AddRowBase(const BYTE* l, const float* s, int cols, float low, double sign, double* co, double* cf, double* cc,
-                double* cb)
+void MoveRowBase(const BYTE* ll, const float* sl, const BYTE* le, const float* se, int cols, float low, double* co,
+                 double* cf, double* cc)
 {
-    AddRow<Lanes2>(l, s, cols, low, sign, co, cf, cc, cb);
+    if (ll)
+        MoveRowT<Lanes2, true>(ll, sl, le, se, cols, low, co, cf, cc);
+    else
+        MoveRowT<Lanes2, false>(ll, sl, le, se, cols, low, co, cf, cc);
 }
 
 [[gnu::target("avx2")]] void AcrossRowAvx2(const double* const* col, double* const* out, int h, int j0, int j1)
@@ -569,16 +741,22 @@ void AcrossRowBase(const double* const* col, double* const* out, int h, int j0, 
 
 // The order of additions is fixed per lane and every sum here is exact, so the width of the
 // vectors never shows in a result.
-void ExactWindows::Add(BYTE** L, float** S, int row, double sign)
+void ExactWindows::Add(BYTE** L, float** S, int row)
 {
-    auto* fn = HAVE_AVX2 ? AddRowAvx2 : AddRowBase;
-    fn(L[row], S[row], cols, low, sign, colOn.data(), colOff.data(), colCount.data(), colBad.data());
+    (HAVE_AVX2 ? MoveRowAvx2 : MoveRowBase)(nullptr, nullptr, L[row], S[row], cols, low, colOn.data(), colOff.data(),
+                                            colCount.data());
+}
+
+void ExactWindows::Move(BYTE** L, float** S, int leaving, int entering)
+{
+    (HAVE_AVX2 ? MoveRowAvx2 : MoveRowBase)(L[leaving], S[leaving], L[entering], S[entering], cols, low, colOn.data(),
+                                            colOff.data(), colCount.data());
 }
 
 void ExactWindows::Across(int j0, int j1)
 {
-    const double* col[4] = {colOn.data(), colOff.data(), colCount.data(), colBad.data()};
-    double* out[4] = {on.data(), off.data(), count.data(), bad.data()};
+    const double* col[3] = {colOn.data(), colOff.data(), colCount.data()};
+    double* out[3] = {on.data(), off.data(), count.data()};
     (HAVE_AVX2 ? AcrossRowAvx2 : AcrossRowBase)(col, out, h, j0, j1);
 }
 
@@ -590,12 +768,6 @@ template <class I, class B>
     return __builtin_convertvector(Load<B>(p), I);
 }
 
-struct Lanes8 {
-    static constexpr int N = 8;
-    using F = float __attribute__((vector_size(32)));
-    using I = int __attribute__((vector_size(32)));
-    using B = std::uint8_t __attribute__((vector_size(8)));
-};
 
 // The candidate test of a whole inner row, as masks: a float difference formed in double has
 // the sign of the float comparison, and comparisons with a value that is not a number fail in
@@ -649,10 +821,11 @@ void CandidateRow(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* out)
     (HAVE_AVX2 ? CandidateRowAvx2 : CandidateRowBase)(L, S, i, j0, j1, out);
 }
 
-// Gradients of the candidates whose windows the exact sums hold; the others keep 0 here.
+// Gradients of the candidates whose windows the exact sums hold, 0 for every other pixel of
+// the inner row; answers how many candidates are left for the plain loop.
 template <class X>
-[[gnu::always_inline]] inline void ExactGradientsT(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0,
-                                                   int j1)
+[[gnu::always_inline]] inline int ExactGradientsT(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0,
+                                                  int j1)
 {
     constexpr int N = X::N;
     using D = typename X::D;
@@ -660,30 +833,37 @@ template <class X>
     using I = typename X::I;
     using B = typename X::B;
     const double area = double(2 * w.h + 1) * (2 * w.h + 1);
+    int left = 0;
     int j = j0;
     for (; j + N - 1 <= j1; j += N) {
         const D on = Load<D>(w.on.data() + j), off = Load<D>(w.off.data() + j);
-        const D count = Load<D>(w.count.data() + j), bad = Load<D>(w.bad.data() + j);
+        const D count = Load<D>(w.count.data() + j);
         // Lanes with an empty side divide by 0; they are the lanes whose sum is 0.
         const D onMean = on == 0 ? D{} : on / count;
         const D offMean = off == 0 ? D{} : off / (area - count);
         const F g = __builtin_convertvector(offMean - onMean, F);
-        const I take = (__builtin_convertvector(Load<B>(cand + j), I) != 0) & __builtin_convertvector(bad == 0, I);
-        Store(f + j, (F)(take & (I)g));
+        const I isCand = __builtin_convertvector(Load<B>(cand + j), I) != 0;
+        const I exact = __builtin_convertvector(count < ExactWindows::PACK, I);
+        Store(f + j, (F)(isCand & exact & (I)g));
+        const I rest = isCand & ~exact & 1;
+        for (int q = 0; q < N; ++q)
+            left += rest[q];
     }
-    for (; j <= j1; ++j)
-        if (cand[j] && w.Exact(j))
-            f[j] = w.Gradient(j);
+    for (; j <= j1; ++j) {
+        f[j] = cand[j] && w.Exact(j) ? w.Gradient(j) : 0.0f;
+        left += cand[j] && !w.Exact(j);
+    }
+    return left;
 }
 
-[[gnu::target("avx2")]] void ExactGradientsAvx2(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
+[[gnu::target("avx2")]] int ExactGradientsAvx2(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
 {
-    ExactGradientsT<Lanes4>(w, cand, f, j0, j1);
+    return ExactGradientsT<Lanes4>(w, cand, f, j0, j1);
 }
 
-void ExactGradientsBase(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
+int ExactGradientsBase(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
 {
-    ExactGradientsT<Lanes2>(w, cand, f, j0, j1);
+    return ExactGradientsT<Lanes2>(w, cand, f, j0, j1);
 }
 
 void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window, int r0, int r1)
@@ -703,9 +883,14 @@ void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window,
     float sums[GROUP];
     for (int i = r0; i < r1; ++i) {
         float* f = F[i];
-        std::fill(f, f + g.cols, 0.0f);
-        if (i < g.i0 || i > g.i1 || h < 0)
-            continue;
+        if (i < g.i0 || i > g.i1 || !inside) {
+            std::fill(f, f + g.cols, 0.0f);
+            if (i < g.i0 || i > g.i1 || h < 0)
+                continue;
+        } else {
+            std::fill(f, f + g.j0, 0.0f);
+            std::fill(f + g.j1 + 1, f + g.cols, 0.0f);
+        }
         CandidateRow(L, S, i, g.j0, g.j1, cand);
         if (!inside) {
             for (int j = g.j0; j <= g.j1; ++j)
@@ -714,7 +899,8 @@ void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window,
             continue;
         }
         fixed.Slide(L, S, i, g.j0, g.j1);
-        (HAVE_AVX2 ? ExactGradientsAvx2 : ExactGradientsBase)(fixed, cand, f, g.j0, g.j1);
+        if ((HAVE_AVX2 ? ExactGradientsAvx2 : ExactGradientsBase)(fixed, cand, f, g.j0, g.j1) == 0)
+            continue;
         bool slid = false;
         for (int j = g.j0; j <= g.j1; ++j) {
             if (!cand[j] || fixed.Exact(j))
@@ -851,8 +1037,10 @@ void CShen::GetDescription(QString& text) const
     text = QString::asprintf("Thresh. bajo: %d, thresh. alto: %d", TruncToInt(m_dLow), TruncToInt(m_dHigh));
 }
 
+// Running out of memory anywhere (a working image, a thread's buffers, the walk's stack) ends
+// the run as stopped; the working images go with the stack frames.
 bool CShen::Detect(CPixelMatrix& picture)
-{
+try {
     const int R = picture.m_nRows, C = picture.m_nWidth;
     if (R > INT_MAX - 2 * MARGIN || C > INT_MAX - 2 * MARGIN)
         return false;
@@ -875,7 +1063,10 @@ bool CShen::Detect(CPixelMatrix& picture)
         for (int i = r0; i < r1; ++i) {
             const BYTE* src = picture.m_pRows[Mod(i - MARGIN, R)];
             BYTE* dst = m_input.m_pRows[i];
-            for (int j = 0; j < cols; ++j)
+            for (int j = 0; j < MARGIN; ++j)
+                dst[j] = src[wrapCol[static_cast<std::size_t>(j)]];
+            std::memcpy(dst + MARGIN, src, static_cast<std::size_t>(C));
+            for (int j = MARGIN + C; j < cols; ++j)
                 dst[j] = src[wrapCol[static_cast<std::size_t>(j)]];
         }
     });
@@ -885,66 +1076,55 @@ bool CShen::Detect(CPixelMatrix& picture)
     const Geometry g{rows, cols, INNER, rows - 1 - INNER, INNER, cols - 1 - INNER};
     CPixelMatrix L;
     FloatImage F(*this), S(*this);
-    try {
-        if (!L.Create(rows, cols))
-            return false;
-        F.Allocate();
-        ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-            for (int i = r0; i < r1; ++i) {
-                const BYTE* in = m_input.m_pRows[i];
-                float* f = F[i];
-                for (int j = 0; j < cols; ++j)
-                    f[j] = in[j];
-            }
-        });
-        if (Progress(20, "Calculando ISEF..."))
-            return false;
-
-        S.Allocate();
-        const Isef isef = MakeIsef(m_dSmoothing);
-        ParallelFor(cols, threads, 256, [&](int c0, int c1) {
-            std::vector<float> a;
-            // Narrow strips keep the running row in cache while the rows stream past.
-            constexpr int STRIP = 1024;
-            for (int c = c0; c < c1; c += STRIP)
-                IsefColumns(isef, F.rows, S.rows, rows, c, std::min(c1, c + STRIP), a);
-        });
-        ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-            std::vector<float> tmp;
-            IsefRows(isef, S.rows, r0, r1, cols, tmp);
-        });
-        if (Progress(60, "Calculando binivel..."))
-            return false;
-
-        ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-            for (int i = r0; i < r1; ++i) {
-                BYTE* l = L.m_pRows[i];
-                std::fill(l, l + cols, BYTE(0));
-                if (i < g.i0 || i > g.i1)
-                    continue;
-                const float* s = S[i];
-                const float* f = F[i];
-                for (int j = g.j0; j <= g.j1; ++j)
-                    l[j] = static_cast<double>(s[j]) - static_cast<double>(f[j]) > 0 ? 1 : 0;
-            }
-        });
-        if (Progress(70, "Localizando cruce cero..."))
-            return false;
-
-        ParallelFor(rows, threads, 16, [&](int r0, int r1) {
-            GradientRows(L.m_pRows, S.rows, F.rows, g, m_nWindow, r0, r1);
-        });
-        S.Release();
-        if (Progress(90, "Thresholding..."))
-            return false;
-
-        m_ppGradient = F.rows;
-        Threshold(threads);
-        m_ppGradient = nullptr;
-    } catch (const std::bad_alloc&) {
-        m_ppGradient = nullptr;
+    if (!L.Create(rows, cols))
         return false;
-    }
+    F.Allocate();
+    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
+        for (int i = r0; i < r1; ++i) {
+            BytesToFloats(m_input.m_pRows[i], F[i], cols);
+        }
+    });
+    if (Progress(20, "Calculando ISEF..."))
+        return false;
+
+    S.Allocate();
+    const Isef isef = MakeIsef(m_dSmoothing);
+    ParallelFor(cols, threads, 256, [&](int c0, int c1) {
+        std::vector<float> a;
+        // Narrow strips keep the running row in cache while the rows stream past.
+        constexpr int STRIP = 1024;
+        for (int c = c0; c < c1; c += STRIP)
+            IsefColumns(isef, F.rows, S.rows, rows, c, std::min(c1, c + STRIP), a);
+    });
+    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
+        std::vector<float> tmp;
+        IsefRows(isef, S.rows, r0, r1, cols, tmp);
+    });
+    if (Progress(60, "Calculando binivel..."))
+        return false;
+
+    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
+        for (int i = r0; i < r1; ++i) {
+            BYTE* l = L.m_pRows[i];
+            std::fill(l, l + cols, BYTE(0));
+            if (i < g.i0 || i > g.i1)
+                continue;
+            Bilevel(S[i] + g.j0, F[i] + g.j0, l + g.j0, g.j1 - g.j0 + 1);
+        }
+    });
+    if (Progress(70, "Localizando cruce cero..."))
+        return false;
+
+    ParallelFor(rows, threads, 16, [&](int r0, int r1) {
+        GradientRows(L.m_pRows, S.rows, F.rows, g, m_nWindow, r0, r1);
+    });
+    S.Release();
+    if (Progress(90, "Thresholding..."))
+        return false;
+
+    m_ppGradient = F.rows;
+    Threshold(threads);
+    m_ppGradient = nullptr;
     F.Release();
     L.Free();
 
@@ -952,11 +1132,13 @@ bool CShen::Detect(CPixelMatrix& picture)
         BYTE* out = picture.m_pRows[i];
         const BYTE* e = m_edges.m_pRows[i + MARGIN] + MARGIN;
         out[0] = 255;
-        for (int j = 1; j < C; ++j)
-            out[j] = e[j];
+        std::memcpy(out + 1, e + 1, static_cast<std::size_t>(C - 1));
     }
     std::fill(picture.m_pRows[R - 1], picture.m_pRows[R - 1] + C, BYTE(255));
     return !Progress(100, "Contorno detectado");
+} catch (const std::bad_alloc&) {
+    m_ppGradient = nullptr;
+    return false;
 }
 
 void CShen::Threshold(int threads)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -357,4 +358,43 @@ TEST(ShenDetect, LongConnectedPathDoesNotOverflow)
     for (int i = 0; i < n; ++i)
         rowsWithEdges += std::count(m.m_pRows[i], m.m_pRows[i] + n, BYTE(0)) > n / 2;
     EXPECT_GT(rowsWithEdges, 2 * (n - 32) / 8 - 4);
+}
+
+namespace {
+std::atomic<int> g_allocationsLeft{-1};
+bool CountedAllocation(std::size_t)
+{
+    return g_allocationsLeft.fetch_sub(1) > 0;
+}
+} // namespace
+
+// Whichever working matrix or image cannot be had, the run stops with false, leaves the picture
+// as it was and can be run again.
+TEST(ShenDetect, OutOfMemoryAtAnyAllocationStopsTheRun)
+{
+    const Bytes pic = Blocks(12, 20);
+    const Bytes expected = RunShen(pic, {}).picture;
+    bool finished = false;
+    int failures = 0;
+    for (int allowed = 0; !finished && allowed < 2000; ++allowed) {
+        SCOPED_TRACE(allowed);
+        CPixelMatrix m(12, 20);
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 20; ++j)
+                m.m_pRows[i][j] = pic[i][j];
+        CShen shen;
+        shen.m_nThreads = 2;
+        g_allocationsLeft = allowed;
+        const auto previous = CPixelMatrix::SetAllocHook(CountedAllocation);
+        finished = shen.Detect(m);
+        CPixelMatrix::SetAllocHook(previous);
+        EXPECT_EQ(shen.m_ppGradient, nullptr);
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 20; ++j)
+                ASSERT_EQ(m.m_pRows[i][j], finished ? expected[i][j] : pic[i][j]) << i << "," << j;
+        failures += !finished;
+    }
+    EXPECT_TRUE(finished);
+    // Two byte matrices, the bilevel matrix and two float images, each a row array and 66 rows.
+    EXPECT_GE(failures, 5 * 67);
 }
