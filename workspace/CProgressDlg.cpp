@@ -125,8 +125,8 @@ void CProgressDlg::AddLine(const QString& text)
     QTextCursor cursor = m_report->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_report->setTextCursor(cursor);
-    m_report->ensureCursorVisible();
     m_report->insertPlainText(line + QLatin1Char('\n'));
+    m_report->ensureCursorVisible();
 }
 
 void CProgressDlg::SetPercent(int percent)

@@ -7,6 +7,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -140,6 +144,27 @@ TEST_F(ProgressDialog, KeepButtonNamesTheModeAClickChoosesAndEndRunObeysIt)
     dlg.EndRun();
     EXPECT_EQ(dlg.GetWindow(), nullptr);
     dlg.EndRun(); // nothing to destroy
+}
+
+TEST_F(ProgressDialog, NewLinesGoAtTheEndAndIntoView)
+{
+    dlg.Start(&owner, "x");
+    for (int i = 0; i < 60; ++i)
+        dlg.AddLine(QString::number(i));
+    QScrollBar* bar = dlg.m_report->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_GT(bar->value(), 0);
+    QTextCursor last(dlg.m_report->document()->findBlockByNumber(59));
+    ASSERT_EQ(last.block().text(), "59");
+    EXPECT_TRUE(dlg.m_report->viewport()->rect().contains(dlg.m_report->cursorRect(last)));
+    // Wherever the user left the caret, the next line is appended at the end.
+    QTextCursor cursor = dlg.m_report->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    dlg.m_report->setTextCursor(cursor);
+    dlg.AddLine("fin");
+    EXPECT_EQ(Lines().size(), 61);
+    EXPECT_EQ(Lines().back(), "fin");
+    EXPECT_EQ(Lines().front(), "0");
 }
 
 TEST_F(ProgressDialog, LongLinesAreCutToTheLineBuffer)
