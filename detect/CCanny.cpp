@@ -191,35 +191,77 @@ __attribute__((target("avx2"))) inline __m128i Bytes4(const BYTE* p)
     return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
 }
 
-__attribute__((target("avx2"))) void SmoothAvx2(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
-                                                const Taps& t, float* out, int from, int to)
+// The taps unrolled for a known count: no sigma gives more than 5 taps (P = 4).
+template <int P>
+__attribute__((target("avx2"))) void SmoothAvx2P(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
+                                                 const Taps& t, float* out, int from, int to)
 {
     int j = from;
-    const __m256d g0 = _mm256_set1_pd(t.G[0]);
+    __m256d g[P + 1];
+    const BYTE* pl[P + 1];
+    const BYTE* mi[P + 1];
+    for (int k = 0; k <= P; ++k) {
+        g[k] = _mm256_set1_pd(t.G[k]);
+        pl[k] = plus[k];
+        mi[k] = minus[k];
+    }
     for (; j + 4 <= to; j += 4) {
-        __m256d s = _mm256_mul_pd(g0, _mm256_cvtepi32_pd(Bytes4(c + j)));
-        for (int k = 1; k < t.n; ++k) {
-            const __m128i pair = _mm_add_epi32(Bytes4(plus[k] + j), Bytes4(minus[k] + j));
-            s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(t.G[k]), _mm256_cvtepi32_pd(pair)));
+        __m256d s = _mm256_mul_pd(g[0], _mm256_cvtepi32_pd(Bytes4(c + j)));
+        for (int k = 1; k <= P; ++k) {
+            const __m128i pair = _mm_add_epi32(Bytes4(pl[k] + j), Bytes4(mi[k] + j));
+            s = _mm256_add_pd(s, _mm256_mul_pd(g[k], _mm256_cvtepi32_pd(pair)));
         }
         _mm_storeu_ps(out + j, _mm256_cvtpd_ps(s));
     }
     SmoothPlain(c, plus, minus, t, out, j, to);
 }
 
-__attribute__((target("avx2"))) void DeriveAvx2(const float* const* a, const float* const* b, const Taps& t,
-                                                float* out, int from, int to)
+__attribute__((target("avx2"))) void SmoothAvx2(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
+                                                const Taps& t, float* out, int from, int to)
+{
+    switch (t.n - 1) {
+    case 1: return SmoothAvx2P<1>(c, plus, minus, t, out, from, to);
+    case 2: return SmoothAvx2P<2>(c, plus, minus, t, out, from, to);
+    case 3: return SmoothAvx2P<3>(c, plus, minus, t, out, from, to);
+    case 4: return SmoothAvx2P<4>(c, plus, minus, t, out, from, to);
+    default: return SmoothPlain(c, plus, minus, t, out, from, to);
+    }
+}
+
+template <int P>
+__attribute__((target("avx2"))) void DeriveAvx2P(const float* const* a, const float* const* b, const Taps& t,
+                                                 float* out, int from, int to)
 {
     int j = from;
+    __m256d d[P + 1];
+    const float* pa[P + 1];
+    const float* pb[P + 1];
+    for (int k = 1; k <= P; ++k) {
+        d[k] = _mm256_set1_pd(t.D[k]);
+        pa[k] = a[k];
+        pb[k] = b[k];
+    }
     for (; j + 4 <= to; j += 4) {
         __m256d s = _mm256_setzero_pd();
-        for (int k = 1; k < t.n; ++k) {
-            const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(a[k] + j)), _mm256_cvtps_pd(_mm_loadu_ps(b[k] + j)));
-            s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(t.D[k]), d));
+        for (int k = 1; k <= P; ++k) {
+            const __m256d diff = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(pa[k] + j)), _mm256_cvtps_pd(_mm_loadu_ps(pb[k] + j)));
+            s = _mm256_add_pd(s, _mm256_mul_pd(d[k], diff));
         }
         _mm_storeu_ps(out + j, _mm256_cvtpd_ps(s));
     }
     DerivePlain(a, b, t, out, j, to);
+}
+
+__attribute__((target("avx2"))) void DeriveAvx2(const float* const* a, const float* const* b, const Taps& t,
+                                                float* out, int from, int to)
+{
+    switch (t.n - 1) {
+    case 1: return DeriveAvx2P<1>(a, b, t, out, from, to);
+    case 2: return DeriveAvx2P<2>(a, b, t, out, from, to);
+    case 3: return DeriveAvx2P<3>(a, b, t, out, from, to);
+    case 4: return DeriveAvx2P<4>(a, b, t, out, from, to);
+    default: return DerivePlain(a, b, t, out, from, to);
+    }
 }
 
 __attribute__((target("avx2"))) inline void Store4Bytes(BYTE* p, __m256d v)
@@ -496,7 +538,7 @@ struct BandScratch {
     bool Allocate(int C, int P)
     {
         const std::size_t padded = static_cast<std::size_t>(C) + 2 * P;
-        const std::size_t floats = 2 * padded + (2 * P + 1 + 6) * static_cast<std::size_t>(C);
+        const std::size_t floats = padded + (2 * P + 1 + 6) * static_cast<std::size_t>(C);
         const std::size_t doubles = 3 * static_cast<std::size_t>(C);
         const std::size_t bytes = padded + C;
         const std::size_t ints = static_cast<std::size_t>(C) + 4;
@@ -512,8 +554,7 @@ struct BandScratch {
         if (!f || !d || !b)
             return false;
         norm = d.get();
-        x = f.get();
-        xpad = x + padded;
+        xpad = f.get();
         y = xpad + padded;
         gx = y + (2 * P + 1) * static_cast<std::size_t>(C);
         gy = gx + 3 * static_cast<std::size_t>(C);
@@ -525,7 +566,7 @@ struct BandScratch {
     std::unique_ptr<double[]> d;
     std::unique_ptr<BYTE[]> b;
     std::unique_ptr<int[]> work;
-    float *x = nullptr, *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr;
+    float *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr;
     double* norm = nullptr;
     BYTE *pp = nullptr, *junk = nullptr;
 };
@@ -584,11 +625,11 @@ struct GradientPass {
                 plus[k2] = s.pp + P + k2;
                 minus[k2] = s.pp + P - k2;
             }
-            k.smooth(s.pp + P, plus, minus, taps, s.x, 0, C);
-            std::memcpy(s.xpad + P, s.x, C_ * sizeof(float));
+            float* x = s.xpad + P;
+            k.smooth(s.pp + P, plus, minus, taps, x, 0, C);
             for (int j = 1; j <= P; ++j) {
-                s.xpad[P - j] = s.x[Mod(-j, C)];
-                s.xpad[P + C - 1 + j] = s.x[Mod(C - 1 + j, C)];
+                x[-j] = x[Mod(-j, C)];
+                x[C - 1 + j] = x[Mod(C - 1 + j, C)];
             }
             float* gx = s.gx + static_cast<std::size_t>(i % 3) * C_;
             float* gy = s.gy + static_cast<std::size_t>(i % 3) * C_;
