@@ -546,7 +546,10 @@ struct BandScratch {
             || !CPixelMatrix::AllocAllowed(bytes) || !CPixelMatrix::AllocAllowed(ints * sizeof(int)))
             return false;
         work.reset(new (std::nothrow) int[ints]);
-        if (!work)
+        if (!work || !CPixelMatrix::AllocAllowed(sizeof(long long) * 4 * 256))
+            return false;
+        counts.reset(new (std::nothrow) long long[4][256]());
+        if (!counts)
             return false;
         f.reset(new (std::nothrow) float[floats]);
         d.reset(new (std::nothrow) double[doubles]);
@@ -566,6 +569,7 @@ struct BandScratch {
     std::unique_ptr<double[]> d;
     std::unique_ptr<BYTE[]> b;
     std::unique_ptr<int[]> work;
+    std::unique_ptr<long long[][256]> counts; // four tables of the band's magnitude histogram
     float *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr;
     double* norm = nullptr;
     BYTE *pp = nullptr, *junk = nullptr;
@@ -578,6 +582,14 @@ struct GradientPass {
     int R, C;
     Taps taps;
     Kernels k;
+    int W = 0;
+    bool histogram = false; // of the magnitudes in rows and columns W.. -W-1, as they end up
+
+    void Count(BandScratch& s, int r) const
+    {
+        if (histogram && r >= W && r < R - W && C - W > W)
+            CountPlain(mag[r], W, C - W, s.counts.get());
+    }
 
     // Rows b0..b1-1 of the magnitude (suppressed inside the frame) and of the directions.
     void Band(BandScratch& s, int b0, int b1) const
@@ -590,8 +602,10 @@ struct GradientPass {
             return;
         if (P < 1) {
             // No derivative taps: every gradient is 0.
-            for (int i = b0; i < b1; ++i)
+            for (int i = b0; i < b1; ++i) {
                 std::memset(mag[i], 0, C_);
+                Count(s, i);
+            }
             return;
         }
         const int S = 2 * P + 1;
@@ -645,7 +659,11 @@ struct GradientPass {
             }
             k.derive(fa, fb, taps, gy, 0, C);
             // Rows beyond the band are only needed for their neighbours' suppression.
-            k.gradient(gx, gy, norm, i >= b0 && i < b1 ? mag[i] : s.junk, 0, C);
+            const bool own = i >= b0 && i < b1;
+            k.gradient(gx, gy, norm, own ? mag[i] : s.junk, 0, C);
+            // The outer rows keep these magnitudes; the others are final once suppressed.
+            if (own && (i == 0 || i == R - 1))
+                Count(s, i);
 
             const int r = i - 1;
             if (r >= b0 && r < b1 && r >= 1 && r <= R - 2) {
@@ -653,6 +671,7 @@ struct GradientPass {
                 k.suppress(s.gx + at, s.gy + at, s.norm + static_cast<std::size_t>((r - 1) % 3) * C_, s.norm + at,
                            s.norm + static_cast<std::size_t>((r + 1) % 3) * C_, mag[r], dir[r], 1, C - 1,
                            s.work.get());
+                Count(s, r);
             }
         }
     }
@@ -723,6 +742,8 @@ bool CCanny::Detect(CPixelMatrix& picture)
         pass.taps.D[i] = D[i];
     }
     const int W = pass.taps.n / 2;
+    pass.W = W;
+    pass.histogram = m_nHigh < m_nLow;
 
     if (Progress(20, "Suavizando con filtro gaussiano..."))
         return false;
@@ -732,7 +753,12 @@ bool CCanny::Detect(CPixelMatrix& picture)
     if (m_nThreads <= 0 && pixels < (1 << 16))
         threads = 1; // not worth a thread
     const int parts = std::max(1, std::min(threads, R / 4));
-    std::vector<BandScratch> scratch(static_cast<std::size_t>(parts));
+    std::vector<BandScratch> scratch;
+    try {
+        scratch.resize(static_cast<std::size_t>(parts));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (BandScratch& s : scratch)
         if (!s.Allocate(C, std::max(0, pass.taps.n - 1)))
             return false;
@@ -740,7 +766,6 @@ bool CCanny::Detect(CPixelMatrix& picture)
     if (Progress(40, "Contorcionando en direcciones X e Y"))
         return false;
     ForBands(R, parts, [&](int b, int b0, int b1) { pass.Band(scratch[static_cast<std::size_t>(b)], b0, b1); });
-    scratch.clear();
     if (Progress(60, "Contorcionando con la derivada"))
         return false;
     if (Progress(75, "Suprimiendo no máximos..."))
@@ -754,20 +779,14 @@ bool CCanny::Detect(CPixelMatrix& picture)
     int lo = m_nLow;
     int hi = m_nHigh;
     if (hi < lo) {
-        std::vector<long long> tables(static_cast<std::size_t>(parts) * 4 * 256, 0);
-        const int r0 = W, r1 = R - W, c0 = W, c1 = C - W;
-        if (r1 > r0 && c1 > c0)
-            ForBands(r1 - r0, parts, [&](int b, int b0, int b1) {
-                auto* h = reinterpret_cast<long long(*)[256]>(&tables[static_cast<std::size_t>(b) * 4 * 256]);
-                for (int i = r0 + b0; i < r0 + b1; ++i)
-                    CountPlain(mag[i], c0, c1, h);
-            });
         long long h[256] = {};
         long long total = 0;
-        for (std::size_t t = 0; t < tables.size(); ++t) {
-            h[t % 256] += tables[t];
-            total += tables[t];
-        }
+        for (const BandScratch& s : scratch)
+            for (int t = 0; t < 4; ++t)
+                for (int v = 0; v < 256; ++v) {
+                    h[v] += s.counts[t][v];
+                    total += s.counts[t][v];
+                }
         if (total == 0) {
             // No statistics: nothing counts as strong. The white frame covers the whole of
             // such a picture anyway.
