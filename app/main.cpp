@@ -12,8 +12,10 @@ int main(int argc, char** argv)
     int result = 0;
     {
         CZOLVApp app;
-        if (!app.InitInstance())
-            return app.ExitInstance();
+        if (!app.InitInstance()) {
+            app.ExitInstance();
+            return 1;
+        }
         result = qapp.exec();
         app.ExitInstance();
     }

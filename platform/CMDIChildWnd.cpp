@@ -112,6 +112,8 @@ void CMDIChildWnd::SetNormalRect(const QRect& rect)
     m_rcNormal = rect;
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         setGeometry(rect);
+    else
+        m_bNormalPending = true;
 }
 
 void CMDIChildWnd::closeEvent(QCloseEvent* event)
@@ -136,31 +138,46 @@ void CMDIChildWnd::closeEvent(QCloseEvent* event)
 void CMDIChildWnd::moveEvent(QMoveEvent* event)
 {
     QMdiSubWindow::moveEvent(event);
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && !m_bNormalPending)
         m_rcNormal = geometry();
 }
 
 void CMDIChildWnd::resizeEvent(QResizeEvent* event)
 {
     QMdiSubWindow::resizeEvent(event);
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && !m_bNormalPending)
         m_rcNormal = geometry();
 }
 
 void CMDIChildWnd::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange) {
-        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-        const Qt::WindowStates now = windowState();
-        if (now & Qt::WindowMinimized) {
-            if (old & Qt::WindowMaximized)
-                m_bRestoreToMaximized = true;
-        } else if ((old & Qt::WindowMinimized) && m_bRestoreToMaximized && !(now & Qt::WindowMaximized)) {
-            // Restoring a frame minimised from maximised brings it back maximised.
-            m_bRestoreToMaximized = false;
-            QTimer::singleShot(0, this, [this] { if (!m_bDestroyed) showMaximized(); });
-        } else {
-            m_bRestoreToMaximized = false;
+        // Only the minimised and maximised bits matter; the sub-window also reports activation
+        // here, and its intermediate states come in no reliable order.
+        const Qt::WindowStates mask = Qt::WindowMinimized | Qt::WindowMaximized;
+        const Qt::WindowStates now = windowState() & mask;
+        if (now != m_lastState) {
+            if (now & Qt::WindowMinimized) {
+                if (m_lastState & Qt::WindowMaximized)
+                    m_bRestoreToMaximized = true;
+            } else if (m_lastState & Qt::WindowMinimized) {
+                // Restoring a frame minimised from maximised brings it back maximised.
+                if (m_bRestoreToMaximized && !(now & Qt::WindowMaximized))
+                    QTimer::singleShot(0, this, [this] { if (!m_bDestroyed) showMaximized(); });
+                m_bRestoreToMaximized = false;
+            } else {
+                m_bRestoreToMaximized = false;
+            }
+            if (!now && m_bNormalPending) {
+                // A normal rectangle given while minimised or maximised applies on the way back.
+                m_bNormalPending = false;
+                const QRect normal = m_rcNormal;
+                QTimer::singleShot(0, this, [this, normal] {
+                    if (!m_bDestroyed && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+                        setGeometry(normal);
+                });
+            }
+            m_lastState = now;
         }
     }
     QMdiSubWindow::changeEvent(event);

@@ -69,5 +69,7 @@ private:
     CView* m_pView = nullptr;
     QRect m_rcNormal;
     bool m_bRestoreToMaximized = false;
+    bool m_bNormalPending = false;
+    Qt::WindowStates m_lastState;
     bool m_bDestroyed = false;
 };

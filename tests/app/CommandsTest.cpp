@@ -6,7 +6,11 @@
 #include "platform/CNewTypeDlg.h"
 #include "platform/FileDialog.h"
 #include "platform/Settings.h"
+#include "resources/StringTable.h"
 #include "resources/resource.h"
+#include "workspace/CChildFrame.h"
+#include "workspace/CZOLVDoc.h"
+#include "workspace/CZOLVView.h"
 #include "support/AppFixture.h"
 #include "support/BmpBuilder.h"
 #include "support/WaitFor.h"
@@ -54,6 +58,23 @@ TEST(AppCommands, ImgViewFindsNoDictionaryTypeAndSaysSo)
     EXPECT_EQ(OpenWindows(fixture.MainFrame()), 0);
     for (CDocTemplate* t : fixture.App()->GetDocTemplates())
         EXPECT_TRUE(t->GetDocuments().isEmpty());
+}
+
+TEST(AppCommands, ImgViewOpensAnEmptyDocumentOfADictionaryTypeWhenOneIsRegistered)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    fixture.Messages().Clear();
+    // The unregistered type 130 ("Diccionario"), registered here with the picture classes.
+    fixture.App()->AddDocTemplate(
+        CDocTemplate::Make<CZOLVDoc, CChildFrame, CZOLVView>(IDR_DICTIONARYTYPE, AfxLoadString(IDR_DICTIONARYTYPE)));
+    CDocTemplate* dictionary = fixture.App()->GetDocTemplates().at(2);
+    EXPECT_TRUE(fixture.MainFrame()->RouteCommand(ID_IMG_VIEW));
+    EXPECT_EQ(fixture.Messages().Count(), 0);
+    ASSERT_EQ(dictionary->GetDocuments().size(), 1);
+    EXPECT_EQ(dictionary->GetDocuments()[0]->GetTitle(), QStringLiteral("Diccionario1"));
+    EXPECT_TRUE(fixture.App()->GetDocTemplates().at(0)->GetDocuments().isEmpty());
+    EXPECT_EQ(OpenWindows(fixture.MainFrame()), 1);
 }
 
 TEST(AppCommands, TheAboutBoxShowsThePictureAndClosesWithEscape)

@@ -1,0 +1,123 @@
+#include "PlatformHarness.h"
+
+#include "platform/CWindowPlacement.h"
+#include "support/WaitFor.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+CMDIChildWnd* NewFrame(Harness& h)
+{
+    return h.m_template->OpenDocumentFile(QString())->GetFirstView()->GetParentFrame();
+}
+} // namespace
+
+TEST(ChildFramePlacement, TheNormalRectangleSurvivesMaximisingAndMinimising)
+{
+    Harness h;
+    CMDIChildWnd* frame = NewFrame(h);
+    const QRect normal(QPoint(20, 30), QSize(300, 200));
+    frame->setGeometry(normal);
+    frame->showMaximized();
+    WINDOWPLACEMENT wp = CWindowPlacement::Get(frame);
+    EXPECT_EQ(wp.showCmd, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(wp.rcNormalPosition, normal);
+
+    frame->showMinimized();
+    wp = CWindowPlacement::Get(frame);
+    EXPECT_EQ(wp.showCmd, SW_SHOWMINIMIZED);
+    EXPECT_EQ(wp.flags, unsigned(WPF_RESTORETOMAXIMIZED));
+    EXPECT_EQ(wp.rcNormalPosition, normal);
+
+    // Restored from there, it comes back maximised.
+    frame->showNormal();
+    ASSERT_TRUE(WaitFor([&] { return frame->isMaximized(); }));
+}
+
+namespace {
+// Restores on its first activation and saves when destroyed, as a remembering frame does.
+class PlacedFrame : public CMDIChildWnd {
+public:
+    bool m_bFirst = true;
+    void ActivateFrame(int nCmdShow) override
+    {
+        if (m_bFirst) {
+            m_bFirst = false;
+            nCmdShow = CWindowPlacement::Restore(this, QStringLiteral("Child window size"));
+        }
+        CMDIChildWnd::ActivateFrame(nCmdShow);
+    }
+    void OnDestroy() override { CWindowPlacement::Save(this, QStringLiteral("Child window size")); }
+};
+} // namespace
+
+TEST(ChildFramePlacement, TheLastFrameClosedDecidesWhereTheNextOpens)
+{
+    struct Case {
+        Qt::WindowStates closed;
+        bool maximized;
+        bool minimized;
+    } cases[] = {
+        {Qt::WindowNoState, false, false},
+        {Qt::WindowMaximized, true, false},
+        {Qt::WindowMinimized, false, true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        Harness h;
+        auto t = CDocTemplate::Make<TestDoc, PlacedFrame, TestView>(
+            202, QStringLiteral("\nPlaced\nPlaced\n\n\nZOLV.Placed\nZOLV Placed"));
+        CDocTemplate* placed = t.get();
+        h.m_app->AddDocTemplate(std::move(t));
+
+        CDocument* first = placed->OpenDocumentFile(QString());
+        CMDIChildWnd* frame = first->GetFirstView()->GetParentFrame();
+        // A first run: the default rectangle.
+        EXPECT_EQ(frame->geometry(), QRect(QPoint(10, 10), QSize(490, 390)));
+        frame->setGeometry(QRect(QPoint(15, 25), QSize(320, 240)));
+        if (c.closed == Qt::WindowMaximized)
+            frame->showMaximized();
+        if (c.closed == Qt::WindowMinimized)
+            frame->showMinimized();
+        first->OnCloseDocument();
+        Harness::Flush();
+
+        CDocument* second = placed->OpenDocumentFile(QString());
+        CMDIChildWnd* next = second->GetFirstView()->GetParentFrame();
+        EXPECT_EQ(next->isMaximized(), c.maximized) << int(c.closed);
+        EXPECT_EQ(next->isMinimized(), c.minimized) << int(c.closed);
+        next->showNormal();
+        ASSERT_TRUE(WaitFor([&] { return next->geometry() == QRect(QPoint(15, 25), QSize(320, 240)); })) << int(c.closed);
+    }
+}
+
+TEST(ChildFramePlacement, ANormalRectangleGivenWhileMaximisedAppliesWhenRestored)
+{
+    Harness h;
+    CMDIChildWnd* frame = NewFrame(h);
+    frame->showMaximized();
+    WINDOWPLACEMENT wp = CWindowPlacement::Get(frame);
+    wp.rcNormalPosition = QRect(QPoint(40, 50), QSize(200, 150));
+    CWindowPlacement::Set(frame, wp);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(CWindowPlacement::Get(frame).rcNormalPosition, QRect(QPoint(40, 50), QSize(200, 150)));
+    frame->showNormal();
+    ASSERT_TRUE(WaitFor([&] { return frame->geometry() == QRect(QPoint(40, 50), QSize(200, 150)); }));
+}
+
+TEST(ChildFramePlacement, AFrameIsActivatedOnceWhenItFirstShows)
+{
+    Harness h;
+    CDocument* doc = h.m_template->OpenDocumentFile(QString());
+    CMDIChildWnd* frame = doc->GetFirstView()->GetParentFrame();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(h.m_frame->MDIGetActive(), frame);
+    // A second window on the same document is a frame of its own, made active.
+    h.m_frame->OnWindowNew();
+    ASSERT_EQ(doc->GetViews().size(), 2);
+    EXPECT_EQ(h.m_frame->MDIGetActive(), doc->GetViews()[1]->GetParentFrame());
+    EXPECT_NE(doc->GetViews()[1]->GetParentFrame(), frame);
+}
