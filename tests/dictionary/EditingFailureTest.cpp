@@ -2,6 +2,8 @@
 // engine's description each time, nothing lost, and the program goes on.
 #include "EditingSupport.h"
 
+#include "platform/CWinApp.h"
+
 #include <QFile>
 
 namespace {
@@ -158,4 +160,36 @@ TEST_F(EditingFailure, DeletingARowAnotherProgramRemovedOnlyTidiesTheTree)
     bar->Delete();
     EXPECT_EQ(app.Messages().Texts(), QStringList{QStringLiteral("¿Desea eliminar: Circulo?")});
     EXPECT_EQ(bar->Image(QStringLiteral("Circulo")), nullptr);
+}
+
+TEST(EditingWithoutFigureType, AddImageKeepsTheImageAndDoubleClickDoesNothing)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    MessageBoxRecorder messages;
+    CWinApp app; // no document type registered at all
+    auto* frame = new CMainFrame;
+    app.SetMainWnd(frame);
+    ASSERT_TRUE(frame->Create());
+    frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    BarDriver bar(frame);
+    QTreeWidgetItem* cutlery = bar.Group(QStringLiteral("Cubiertos"));
+    const int before = cutlery->childCount();
+    bar.Select(cutlery);
+    bar.AddImage();
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Error en el template")});
+    ASSERT_EQ(cutlery->childCount(), before + 1);
+    QTreeWidgetItem* added = cutlery->child(before);
+    EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT nombre FROM Imagen WHERE nro_imagen = ?"), {CImageBar::GetItemData(added)})
+                  .toString(),
+              QStringLiteral("Figura"));
+    EXPECT_TRUE(bar.FigureWindows().isEmpty());
+    EXPECT_EQ(frame->GetFigureWindowCount(), 0);
+    EXPECT_EQ(bar.Editor(), nullptr);
+
+    messages.Clear();
+    bar.DoubleClick(bar.Image(QStringLiteral("Tenedor")));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_TRUE(bar.FigureWindows().isEmpty());
+    EXPECT_EQ(frame->GetFigureWindowCount(), 0);
 }
