@@ -497,3 +497,20 @@ TEST_F(RecognitionView, TheWindowStaysResponsiveWhileALargePictureIsDetected)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecognitionView, LeavingTheProgramDuringARunEndsItCleanly)
+{
+    const int n = 4096;
+    CZOLVView* view = Open("grande.bmp", GreyBmp8(n, n, [](int r, int c) { return std::uint8_t((r * 31 + c * 17) % 251); }));
+    ASSERT_TRUE(view);
+    Recognize(view);
+    ASSERT_EQ(CRecognitionJob::RunningCount(), 1);
+    app.Stop();
+    // The progress window went with the view, so the detector stops at its next report; the
+    // worker frees the run without touching the windows that are gone.
+    EXPECT_TRUE(CRecognitionJob::WaitForRuns(30000));
+}
+
+} // namespace
