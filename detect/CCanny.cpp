@@ -390,16 +390,23 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
         const __m256d c3 = _mm256_cmp_pd(g, _mm256_add_pd(_mm256_mul_pd(t, g3), _mm256_mul_pd(rest, g4)), _CMP_GT_OQ);
         const __m256d isMax = _mm256_andnot_pd(skip, _mm256_and_pd(c1, c3));
         Store4Bytes(mag + j, _mm256_and_pd(isMax, _mm256_min_pd(_mm256_mul_pd(twenty, g), top)));
-        std::memset(dir + j, 0, 4);
-        const int bits = _mm256_movemask_pd(isMax);
+        // The lanes' maxima for now; their directions come after the loop.
+        const int zeroes = 0;
+        std::memcpy(dir + j, &zeroes, 4);
+        dir[j] = static_cast<BYTE>(_mm256_movemask_pd(isMax));
+    }
+    const int vectorEnd = j;
+    for (int g = from; g < vectorEnd; g += 4) {
+        const int bits = dir[g];
+        dir[g] = 0;
         // Appended without a branch: each index stays only when its bit is set.
-        work[found] = j;
+        work[found] = g;
         found += bits & 1;
-        work[found] = j + 1;
+        work[found] = g + 1;
         found += bits >> 1 & 1;
-        work[found] = j + 2;
+        work[found] = g + 2;
         found += bits >> 2 & 1;
-        work[found] = j + 3;
+        work[found] = g + 3;
         found += bits >> 3 & 1;
     }
     SuppressPlain(gxRow, gyRow, up, mid, down, mag, dir, j, to, work);
