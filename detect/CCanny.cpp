@@ -58,7 +58,7 @@ inline BYTE DirectionCodeExact(double gy, double gx)
     return static_cast<BYTE>(static_cast<std::int8_t>(std::trunc(40 * std::atan2(gy, gx))));
 }
 
-// atan2 to about 1e-13, from a series around the nearest of four centres in each octant.
+// Centres of the series of the vector atan2: four in each octant, pi / 16 apart.
 struct AtanTable {
     AtanTable()
     {
@@ -79,34 +79,6 @@ const AtanTable& Atan()
 {
     static const AtanTable t;
     return t;
-}
-
-double Atan2Near(double y, double x)
-{
-    const AtanTable& t = Atan();
-    const double ax = std::fabs(x), ay = std::fabs(y);
-    const bool steep = ay > ax;
-    const double a = steep ? ax / ay : ay / ax; // 0..1
-    const int i = (a > t.bound[0]) + (a > t.bound[1]) + (a > t.bound[2]);
-    const double z = (a - t.tanCentre[i]) / (1 + a * t.tanCentre[i]); // |z| <= tan(pi / 32)
-    const double z2 = z * z;
-    double r = t.centre[i] + z * (1 + z2 * (-1.0 / 3 + z2 * (1.0 / 5 + z2 * (-1.0 / 7 + z2 * (1.0 / 9 + z2 * (-1.0 / 11))))));
-    if (steep)
-        r = t.halfPi - r;
-    if (x < 0)
-        r = t.pi - r;
-    return std::signbit(y) ? -r : r;
-}
-
-// The library's atan2 costs more than the rest of a pixel, and only the truncated code is
-// kept: a close value settles it unless it lies too near a whole number to be sure.
-inline BYTE DirectionCode(double gy, double gx)
-{
-    const double v = 40 * Atan2Near(gy, gx);
-    const double whole = std::nearbyint(v);
-    if (whole != 0 && std::fabs(v - whole) < 1e-7)
-        return DirectionCodeExact(gy, gx);
-    return static_cast<BYTE>(static_cast<std::int8_t>(std::trunc(v)));
 }
 
 // ---- Row kernels, plain --------------------------------------------------------------------
@@ -198,9 +170,10 @@ __attribute__((target("avx2"))) void SmoothAvx2P(const BYTE* c, const BYTE* cons
 {
     int j = from;
     __m256d g[P + 1];
-    const BYTE* pl[P + 1];
-    const BYTE* mi[P + 1];
-    for (int k = 0; k <= P; ++k) {
+    const BYTE* pl[P + 1] = {};
+    const BYTE* mi[P + 1] = {};
+    g[0] = _mm256_set1_pd(t.G[0]);
+    for (int k = 1; k <= P; ++k) {
         g[k] = _mm256_set1_pd(t.G[k]);
         pl[k] = plus[k];
         mi[k] = minus[k];
@@ -234,8 +207,8 @@ __attribute__((target("avx2"))) void DeriveAvx2P(const float* const* a, const fl
 {
     int j = from;
     __m256d d[P + 1];
-    const float* pa[P + 1];
-    const float* pb[P + 1];
+    const float* pa[P + 1] = {};
+    const float* pb[P + 1] = {};
     for (int k = 1; k <= P; ++k) {
         d[k] = _mm256_set1_pd(t.D[k]);
         pa[k] = a[k];
@@ -321,8 +294,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256d Atan2NearAvx2(__m2
     return _mm256_xor_pd(r, _mm256_and_pd(y, _mm256_set1_pd(-0.0)));
 }
 
-// Direction codes of the four lanes, as bytes, where `keep` is set (0 elsewhere). Lanes whose
-// close value lies too near a whole number are left in `unsureBits` for the library's atan2.
+// Direction codes of the four lanes, as bytes, where `keep` is set (0 elsewhere). The library's
+// atan2 costs more than the rest of a pixel, and only the truncated code is kept: a close value
+// settles it, except in lanes where it lies too near a whole number to be sure; those are left
+// in `unsureBits` for the library.
 __attribute__((target("avx2"), always_inline)) inline int DirectionCodes4(__m256d gy, __m256d gx, __m256d num,
                                                                           __m256d den, __m256d steep, __m256d keep,
                                                                           int& unsureBits)
@@ -364,7 +339,7 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
     const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), small = _mm256_set1_pd(0.01);
     const __m256d twenty = _mm256_set1_pd(20), top = _mm256_set1_pd(255);
-    // Loads reach one pixel past the four, so the last vector stops one short of `to`.
+    // Loads reach one pixel past the four; `to` is at most the last column.
     for (; j + 4 <= to; j += 4) {
         const __m256d gx = Floats4(gxRow + j), gy = Floats4(gyRow + j);
         const __m256d ax = _mm256_and_pd(gx, absMask), ay = _mm256_and_pd(gy, absMask);
@@ -590,7 +565,8 @@ struct GradientPass {
     Taps taps;
     Kernels k;
     int W = 0;
-    bool histogram = false; // of the magnitudes in rows and columns W.. -W-1, as they end up
+    // Whether to count the final magnitudes of rows W..R-W-1, columns W..C-W-1, for the estimate.
+    bool histogram = false;
 
     void Count(BandScratch& s, int r) const
     {
@@ -714,10 +690,11 @@ int CCanny::MakeMasks(float fSigma, float G[MASK_TAPS], float D[MASK_TAPS])
 int CCanny::GradientDirection(float gy, float gx)
 {
 #ifdef ZOLV_CANNY_X86
-    if (__builtin_cpu_supports("avx2"))
+    // The detector never asks for a zero or an endless gradient; the library answers those.
+    if (__builtin_cpu_supports("avx2") && std::isfinite(gx) && std::isfinite(gy) && (gx != 0 || gy != 0))
         return GradientDirectionAvx2(gy, gx);
 #endif
-    return static_cast<std::int8_t>(DirectionCode(gy, gx));
+    return static_cast<std::int8_t>(DirectionCodeExact(gy, gx));
 }
 
 void CCanny::GetDescription(QString& text) const

@@ -1,6 +1,7 @@
 #include "detect/CCanny.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 TEST(CannyMasks, SigmaOneGivesTheQuotedTaps)
@@ -63,7 +64,8 @@ TEST(CannyDirection, AgreesWithTheLibraryEvenBesideEachCodeBoundary)
                 }
         }
     // The axes, the signed zeros and the diagonals.
-    const float cases[][2] = {{0.0f, 1.0f}, {-0.0f, 1.0f}, {0.0f, -1.0f}, {-0.0f, -1.0f}, {1.0f, 0.0f},
+    const float inf = std::numeric_limits<float>::infinity();
+    const float cases[][2] = {{0.0f, 0.0f}, {-0.0f, -0.0f}, {inf, 1.0f}, {1.0f, -inf}, {0.0f, 1.0f}, {-0.0f, 1.0f}, {0.0f, -1.0f}, {-0.0f, -1.0f}, {1.0f, 0.0f},
                               {-1.0f, 0.0f}, {1.0f, -0.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {3.0f, -3.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(CCanny::GradientDirection(c[0], c[1]),
