@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <immintrin.h>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -335,48 +336,124 @@ void IsefColumns(const Isef& k, float** F, float** S, int rows, int c0, int c1, 
     std::copy(ap, ap + n, S[rows - 1] + c0);
 }
 
-// Along the rows r0..r1-1 of S, in place. A few rows go side by side so that their
-// recursions, each a chain of dependent operations, overlap.
-void IsefRows(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+// Along the rows r0..r1-1 of S, in place. Recursions are chains of dependent operations, so
+// several rows go side by side: they are interleaved column by column into one buffer, every
+// lane of a vector being one row, and spread back afterwards.
+using v4f = float __attribute__((vector_size(16)));
+using v4i = int __attribute__((vector_size(16)));
+
+// Four rows of four floats become four columns of four rows (and back: it is its own inverse).
+[[gnu::always_inline]] inline void Transpose4(v4f& a, v4f& b, v4f& c, v4f& d)
 {
-    constexpr int LANES = 8;
-    const double b = k.b, b1 = k.b1, b2 = k.b2;
-    tmp.resize(static_cast<std::size_t>(cols) * LANES);
-    for (int r = r0; r < r1; r += LANES) {
-        const int m = std::min(LANES, r1 - r);
-        float* s[LANES];
-        float* t[LANES];
-        for (int q = 0; q < LANES; ++q) {
-            s[q] = S[r + std::min(q, m - 1)];
-            t[q] = tmp.data() + static_cast<std::size_t>(q) * cols;
+    const v4f t0 = __builtin_shuffle(a, b, v4i{0, 4, 1, 5}), t1 = __builtin_shuffle(a, b, v4i{2, 6, 3, 7});
+    const v4f t2 = __builtin_shuffle(c, d, v4i{0, 4, 1, 5}), t3 = __builtin_shuffle(c, d, v4i{2, 6, 3, 7});
+    a = __builtin_shuffle(t0, t2, v4i{0, 1, 4, 5});
+    b = __builtin_shuffle(t0, t2, v4i{2, 3, 6, 7});
+    c = __builtin_shuffle(t1, t3, v4i{0, 1, 4, 5});
+    d = __builtin_shuffle(t1, t3, v4i{2, 3, 6, 7});
+}
+
+// ROWS rows of S, column by column into p (p[c * ROWS + q] = row q, column c), or back.
+template <int ROWS, bool BACK>
+[[gnu::always_inline]] inline void Interleave(float* const* rows, float* p, int cols)
+{
+    int c = 0;
+    for (; c + 4 <= cols; c += 4)
+        for (int g = 0; g < ROWS; g += 4) {
+            float* out = p + static_cast<std::size_t>(c) * ROWS + g;
+            v4f v[4];
+            for (int q = 0; q < 4; ++q)
+                v[q] = BACK ? Load<v4f>(out + q * ROWS) : Load<v4f>(rows[g + q] + c);
+            Transpose4(v[0], v[1], v[2], v[3]);
+            for (int q = 0; q < 4; ++q) {
+                if (BACK)
+                    Store(rows[g + q] + c, v[q]);
+                else
+                    Store(out + q * ROWS, v[q]);
+            }
         }
-        // Rows beyond m repeat the last one; their results are the same values written twice.
-        double bv[LANES];
-        for (int q = 0; q < LANES; ++q) {
-            t[q][cols - 1] = static_cast<float>(b2 * static_cast<double>(s[q][cols - 1]));
-            bv[q] = t[q][cols - 1];
+    for (; c < cols; ++c)
+        for (int q = 0; q < ROWS; ++q) {
+            float& slot = p[static_cast<std::size_t>(c) * ROWS + q];
+            if (BACK)
+                rows[q][c] = slot;
+            else
+                slot = rows[q][c];
+        }
+}
+
+template <class X>
+[[gnu::always_inline]] inline void IsefRowsT(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+{
+    constexpr int N = X::N;
+    constexpr int ROWS = 16;
+    constexpr int GROUPS = ROWS / N;
+    using D = typename X::D;
+    using F = typename X::F;
+    const double b = k.b, b1 = k.b1, b2 = k.b2;
+    tmp.resize(static_cast<std::size_t>(cols) * ROWS * 2);
+    float* in = tmp.data();
+    float* back = in + static_cast<std::size_t>(cols) * ROWS;
+    for (int r = r0; r < r1; r += ROWS) {
+        const int m = std::min(ROWS, r1 - r);
+        // Lanes beyond m repeat the last row; their results are never spread back.
+        float* src[ROWS];
+        for (int q = 0; q < ROWS; ++q)
+            src[q] = S[r + std::min(q, m - 1)];
+        Interleave<ROWS, false>(src, in, cols);
+        auto at = [&](float* p, int c, int g) { return p + static_cast<std::size_t>(c) * ROWS + g * N; };
+        D bv[GROUPS];
+        for (int g = 0; g < GROUPS; ++g) {
+            const F v = __builtin_convertvector(b2 * __builtin_convertvector(Load<F>(at(in, cols - 1, g)), D), F);
+            Store(at(back, cols - 1, g), v);
+            bv[g] = __builtin_convertvector(v, D);
         }
         for (int c = cols - 2; c >= 0; --c)
-            for (int q = 0; q < LANES; ++q) {
-                const float v = static_cast<float>(b2 * static_cast<double>(s[q][c]) + b * bv[q]);
-                t[q][c] = v;
-                bv[q] = v;
+            for (int g = 0; g < GROUPS; ++g) {
+                const D x = __builtin_convertvector(Load<F>(at(in, c, g)), D);
+                const F v = __builtin_convertvector(b2 * x + b * bv[g], F);
+                Store(at(back, c, g), v);
+                bv[g] = __builtin_convertvector(v, D);
             }
-        double av[LANES];
-        float out[LANES];
-        for (int q = 0; q < LANES; ++q)
-            av[q] = static_cast<float>(b1 * static_cast<double>(s[q][0]));
-        for (int c = 0; c < cols - 1; ++c) {
-            for (int q = 0; q < LANES; ++q)
-                out[q] = static_cast<float>(av[q] + static_cast<double>(t[q][c + 1]));
-            for (int q = 0; q < LANES; ++q)
-                av[q] = static_cast<float>(b1 * static_cast<double>(s[q][c + 1]) + b * av[q]);
-            for (int q = 0; q < LANES; ++q)
-                s[q][c] = out[q];
+        D av[GROUPS];
+        for (int g = 0; g < GROUPS; ++g)
+            av[g] = __builtin_convertvector(
+                __builtin_convertvector(b1 * __builtin_convertvector(Load<F>(at(in, 0, g)), D), F), D);
+        for (int c = 0; c < cols - 1; ++c)
+            for (int g = 0; g < GROUPS; ++g) {
+                const D next = __builtin_convertvector(Load<F>(at(back, c + 1, g)), D);
+                const F out = __builtin_convertvector(av[g] + next, F);
+                const D x = __builtin_convertvector(Load<F>(at(in, c + 1, g)), D);
+                av[g] = __builtin_convertvector(__builtin_convertvector(b1 * x + b * av[g], F), D);
+                Store(at(in, c, g), out);
+            }
+        for (int g = 0; g < GROUPS; ++g)
+            Store(at(in, cols - 1, g), __builtin_convertvector(av[g], F));
+        if (m == ROWS) {
+            Interleave<ROWS, true>(src, in, cols);
+        } else {
+            for (int q = 0; q < m; ++q) {
+                float* dst = S[r + q];
+                for (int c = 0; c < cols; ++c)
+                    dst[c] = in[static_cast<std::size_t>(c) * ROWS + q];
+            }
         }
-        for (int q = 0; q < LANES; ++q)
-            s[q][cols - 1] = static_cast<float>(av[q]);
     }
+}
+
+[[gnu::target("avx2")]] void IsefRowsAvx2(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+{
+    IsefRowsT<Lanes4>(k, S, r0, r1, cols, tmp);
+}
+
+void IsefRowsBase(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+{
+    IsefRowsT<Lanes2>(k, S, r0, r1, cols, tmp);
+}
+
+void IsefRows(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+{
+    (HAVE_AVX2 ? IsefRowsAvx2 : IsefRowsBase)(k, S, r0, r1, cols, tmp);
 }
 
 struct Geometry {
@@ -806,9 +883,57 @@ template <class X>
     }
 }
 
+// Eight bytes 0/1 from the bits of a mask, lowest bit first.
+struct ByteMasks {
+    std::uint64_t bytes[256];
+    constexpr ByteMasks() : bytes()
+    {
+        for (int m = 0; m < 256; ++m)
+            for (int q = 0; q < 8; ++q)
+                if (m >> q & 1)
+                    bytes[m] |= std::uint64_t(1) << (8 * q);
+    }
+};
+constexpr ByteMasks BYTE_MASKS;
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Widen8(const BYTE* p)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
 [[gnu::target("avx2")]] void CandidateRowAvx2(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* out)
 {
-    CandidateRowT<Lanes8>(L, S, i, j0, j1, out);
+    const BYTE* lu = L[i - 1];
+    const BYTE* lm = L[i];
+    const BYTE* ld = L[i + 1];
+    const float* su = S[i - 1];
+    const float* sm = S[i];
+    const float* sd = S[i + 1];
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    int j = j0;
+    for (; j + 7 <= j1; j += 8) {
+        const __m256 down = _mm256_loadu_ps(sd + j), up = _mm256_loadu_ps(su + j);
+        const __m256 right = _mm256_loadu_ps(sm + j + 1), left = _mm256_loadu_ps(sm + j - 1);
+        // Ordered comparisons: false against a value that is not a number, as in the plain test.
+        const __m256 vpos = _mm256_cmp_ps(down, up, _CMP_GT_OQ), vneg = _mm256_cmp_ps(down, up, _CMP_LT_OQ);
+        const __m256 hpos = _mm256_cmp_ps(right, left, _CMP_GT_OQ), hneg = _mm256_cmp_ps(right, left, _CMP_LT_OQ);
+        const __m256 c2 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(Widen8(ld + j), zero));
+        const __m256 c3 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(Widen8(lm + j + 1), zero));
+        const __m256 c4 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(Widen8(lu + j), zero));
+        const __m256 c5 = _mm256_castsi256_ps(_mm256_cmpeq_epi32(Widen8(lm + j - 1), zero));
+        const __m256 r4 = _mm256_blendv_ps(_mm256_and_ps(c5, hneg), vneg, c4);
+        const __m256 r3 = _mm256_blendv_ps(r4, hpos, c3);
+        const __m256 r2 = _mm256_blendv_ps(r3, vpos, c2);
+        const __m256 self = _mm256_castsi256_ps(_mm256_cmpeq_epi32(Widen8(lm + j), one));
+        const int bits = _mm256_movemask_ps(_mm256_and_ps(self, r2));
+        std::memcpy(out + j, &BYTE_MASKS.bytes[bits], 8);
+    }
+    for (; j <= j1; ++j) {
+        const bool vpos = sd[j] > su[j], vneg = sd[j] < su[j];
+        const bool hpos = sm[j + 1] > sm[j - 1], hneg = sm[j + 1] < sm[j - 1];
+        const bool r = ld[j] == 0 ? vpos : lm[j + 1] == 0 ? hpos : lu[j] == 0 ? vneg : lm[j - 1] == 0 && hneg;
+        out[j] = std::uint8_t(lm[j] == 1 && r);
+    }
 }
 
 void CandidateRowBase(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* out)

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace {
@@ -184,14 +187,30 @@ TEST(ShenDetect, MatchesThePlainComputation)
     EXPECT_GT(nonTrivial, 50);
 }
 
+// The plain computation recurses as deep as its walks go: on larger pictures it gets a thread
+// with a stack to match.
+Bytes ReferenceOnBigStack(const Bytes& pic, const shenref::Params& p)
+{
+    Bytes out;
+    std::unique_ptr<QThread> t(QThread::create([&] { out = shenref::Detect(pic, p); }));
+    t->setStackSize(512u << 20);
+    t->start();
+    t->wait();
+    return out;
+}
+
+// Larger pictures with every speed-up at work, against the plain computation and across thread
+// counts.
 TEST(ShenDetect, ThreadsNeverChangeTheResult)
 {
-    const Bytes pictures[] = {Smooth(301, 257), Blocks(160, 333), Noise(97, 211)};
+    const Bytes pictures[] = {Smooth(301, 257), Blocks(160, 333), Noise(97, 211), BlackAndWhite(130, 181)};
     for (const Bytes& pic : pictures) {
-        for (const shenref::Params& p : {shenref::Params{}, With([](auto& q) { q.thinning = 2; q.window = 9; })}) {
+        for (const shenref::Params& p : {shenref::Params{}, With([](auto& q) { q.thinning = 2; q.window = 9; }),
+                                         With([](auto& q) { q.ratio = 0.1; })}) {
             const Outcome one = RunShen(pic, p, 1);
             ASSERT_TRUE(one.result);
             EXPECT_GT(Edges(one.picture), 0);
+            EXPECT_EQ(Differences(one.picture, ReferenceOnBigStack(pic, p)), 0);
             for (int threads : {2, 5, 0})
                 EXPECT_EQ(Differences(RunShen(pic, p, threads).picture, one.picture), 0) << threads;
         }
