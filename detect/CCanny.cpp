@@ -466,6 +466,56 @@ __attribute__((target("avx2"))) int FindStrongAvx2(const BYTE* row, int from, in
 }
 #endif
 
+// Marks one path from (i, j): each step goes to the first neighbour, in a fixed order, that
+// lies inside, has a magnitude of at least lo and is not marked yet.
+void Trace(BYTE** p, BYTE** mag, int R, int C, int lo, int i, int j)
+{
+    static const int kDi[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    static const int kDj[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    while (p[i][j] == 0) {
+        p[i][j] = 255;
+        if (i > 0 && i < R - 1 && j > 0 && j < C - 1) {
+            // Away from the sides every neighbour exists.
+            const BYTE *mu = mag[i - 1], *m0 = mag[i], *md = mag[i + 1];
+            const BYTE *pu = p[i - 1], *p0 = p[i], *pd = p[i + 1];
+            if (mu[j - 1] >= lo && pu[j - 1] == 0) {
+                --i;
+                --j;
+            } else if (mu[j] >= lo && pu[j] == 0) {
+                --i;
+            } else if (mu[j + 1] >= lo && pu[j + 1] == 0) {
+                --i;
+                ++j;
+            } else if (m0[j - 1] >= lo && p0[j - 1] == 0) {
+                --j;
+            } else if (m0[j + 1] >= lo && p0[j + 1] == 0) {
+                ++j;
+            } else if (md[j - 1] >= lo && pd[j - 1] == 0) {
+                ++i;
+                --j;
+            } else if (md[j] >= lo && pd[j] == 0) {
+                ++i;
+            } else if (md[j + 1] >= lo && pd[j + 1] == 0) {
+                ++i;
+                ++j;
+            } else {
+                return;
+            }
+            continue;
+        }
+        int d = 0;
+        for (; d < 8; ++d) {
+            const int a = i + kDi[d], b = j + kDj[d];
+            if (a >= 0 && a < R && b >= 0 && b < C && mag[a][b] >= lo && p[a][b] == 0)
+                break;
+        }
+        if (d == 8)
+            return;
+        i += kDi[d];
+        j += kDj[d];
+    }
+}
+
 struct Kernels {
     decltype(&SmoothPlain) smooth;
     decltype(&DerivePlain) derive;
@@ -792,9 +842,7 @@ bool CCanny::Detect(CPixelMatrix& picture)
         }
     }
 
-    // One path from each strong pixel, the first free neighbour in a fixed order each step.
-    static const int kDi[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-    static const int kDj[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    // One path from each strong pixel.
     const int start = std::max(hi, 0);
     if (start <= 255)
         for (int i0 = 0; i0 < R; ++i0) {
@@ -802,20 +850,7 @@ bool CCanny::Detect(CPixelMatrix& picture)
             for (int j0 = 0; j0 < C; ++j0) {
                 if (start > 0 && (j0 = pass.k.findStrong(mrow, j0, C, start)) == C)
                     break;
-                int i = i0, j = j0;
-                while (p[i][j] == 0) {
-                    p[i][j] = 255;
-                    int d = 0;
-                    for (; d < 8; ++d) {
-                        const int a = i + kDi[d], b = j + kDj[d];
-                        if (a >= 0 && a < R && b >= 0 && b < C && mag[a][b] >= lo && p[a][b] == 0)
-                            break;
-                    }
-                    if (d == 8)
-                        break;
-                    i += kDi[d];
-                    j += kDj[d];
-                }
+                Trace(p, mag, R, C, lo, i0, j0);
             }
         }
 
