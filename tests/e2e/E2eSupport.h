@@ -1,0 +1,217 @@
+#pragma once
+// Helpers for driving the started program as a user does: toolbar buttons, menu items, the
+// image bar's tree, and pictures read straight from their files to compare against.
+
+#include "app/CMainFrame.h"
+#include "dictionary/CImageBar.h"
+#include "image/CDib.h"
+#include "image/CEdgeDetector.h"
+#include "image/CPixelMatrix.h"
+#include "platform/CMDIChildWnd.h"
+#include "platform/FileDialog.h"
+#include "support/WaitFor.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+inline QString Sample(const char* name) { return QStringLiteral(ZOLV_BINARY_DIR "/samples/") + name; }
+
+// An 8-bit grey picture, row 0 at the top.
+struct Grey {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    bool operator==(const Grey&) const = default;
+};
+
+// Where two pictures of one size differ: the count and the first place, for failure messages.
+inline std::string Differences(const Grey& a, const Grey& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return "sizes differ";
+    int count = 0;
+    int first = -1;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        if (a.pixels[i] != b.pixels[i]) {
+            if (first < 0)
+                first = int(i);
+            ++count;
+        }
+    }
+    if (count == 0)
+        return "same";
+    return std::to_string(count) + " pixels differ, first at " + std::to_string(first % a.width) + "," +
+           std::to_string(first / a.width);
+}
+
+inline std::uint32_t Le32(const QByteArray& b, int at)
+{
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+}
+
+// Reads an uncompressed bottom-up 8-bit BMP file by its own header fields, not through CDib.
+inline Grey ReadGreyFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = file.readAll();
+    if (b.size() < 54)
+        return {};
+    Grey g;
+    const std::uint32_t offset = Le32(b, 10);
+    g.width = int(Le32(b, 18));
+    g.height = int(Le32(b, 22));
+    const int stride = (g.width + 3) & ~3;
+    if (qint64(offset) + qint64(stride) * g.height > b.size())
+        return {};
+    g.pixels.resize(std::size_t(g.width) * std::size_t(g.height));
+    for (int y = 0; y < g.height; ++y)
+        std::memcpy(&g.pixels[std::size_t(y) * std::size_t(g.width)], b.constData() + offset + (g.height - 1 - y) * stride,
+                    std::size_t(g.width));
+    return g;
+}
+
+// What the picture in memory holds now, top row first.
+inline Grey PictureOf(const CDib& dib)
+{
+    Grey g;
+    if (dib.GetBitsPerPixel() != 8 || !dib.m_pBits)
+        return g;
+    g.width = dib.GetPixelSize().width();
+    g.height = dib.GetPixelSize().height();
+    g.pixels.resize(std::size_t(g.width) * std::size_t(g.height));
+    for (int y = 0; y < g.height; ++y)
+        std::memcpy(&g.pixels[std::size_t(y) * std::size_t(g.width)],
+                    dib.m_pBits + std::size_t(dib.m_nLastRow - y) * std::size_t(dib.m_nStride), std::size_t(g.width));
+    return g;
+}
+
+// The edge map a detector makes of the picture, run here on this thread without progress.
+inline Grey Detected(const Grey& picture, CEdgeDetector& detector)
+{
+    CPixelMatrix m;
+    if (!m.Create(picture.height, picture.width))
+        return {};
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(m.m_pRows[y], &picture.pixels[std::size_t(y) * std::size_t(picture.width)], std::size_t(picture.width));
+    if (!detector.Detect(m))
+        return {};
+    Grey out = picture;
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(&out.pixels[std::size_t(y) * std::size_t(picture.width)], m.m_pRows[y], std::size_t(picture.width));
+    return out;
+}
+
+inline QAction* ToolBarAction(QToolBar* bar, unsigned id)
+{
+    for (QAction* a : bar->actions()) {
+        if (!a->isSeparator() && a->data().toUInt() == id)
+            return a;
+    }
+    return nullptr;
+}
+
+inline QToolButton* ToolButton(QToolBar* bar, unsigned id)
+{
+    QAction* a = ToolBarAction(bar, id);
+    return a ? qobject_cast<QToolButton*>(bar->widgetForAction(a)) : nullptr;
+}
+
+// Presses a toolbar button once its state says it is enabled, as a user would wait for it.
+inline ::testing::AssertionResult ClickToolButton(CMainFrame* frame, QToolBar* bar, unsigned id)
+{
+    QToolButton* button = ToolButton(bar, id);
+    if (!button)
+        return ::testing::AssertionFailure() << "no button for command " << id;
+    frame->UpdateCommandUI();
+    if (!WaitFor([&] { return button->isEnabled(); }, 2000))
+        return ::testing::AssertionFailure() << "button " << id << " stays disabled";
+    QTest::mouseClick(button, Qt::LeftButton);
+    return ::testing::AssertionSuccess();
+}
+
+// The item of a menu bar popup, found by the texts the user reads ("&Archivo", "&Salir").
+inline QAction* MenuItem(CMainFrame* frame, const QString& popup, const QString& item)
+{
+    for (QAction* top : frame->menuBar()->actions()) {
+        if (!top->menu() || top->text() != popup || !top->isVisible())
+            continue;
+        QMenu* menu = top->menu();
+        emit menu->aboutToShow(); // enabling is computed as the menu opens
+        for (QAction* a : menu->actions()) {
+            if (a->text() == item)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+inline ::testing::AssertionResult ChooseMenuItem(CMainFrame* frame, const QString& popup, const QString& item)
+{
+    QAction* a = MenuItem(frame, popup, item);
+    if (!a)
+        return ::testing::AssertionFailure() << "no item " << item.toStdString() << " in " << popup.toStdString();
+    if (!a->isEnabled())
+        return ::testing::AssertionFailure() << item.toStdString() << " is disabled";
+    a->trigger();
+    return ::testing::AssertionSuccess();
+}
+
+inline QTreeWidgetItem* FindTreeItem(QTreeWidget* tree, const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// Selects the item with a click and presses the space bar in the tree.
+inline ::testing::AssertionResult MarkInTree(QTreeWidget* tree, const QString& name)
+{
+    QTreeWidgetItem* item = FindTreeItem(tree, name);
+    if (!item)
+        return ::testing::AssertionFailure() << "no tree item " << name.toStdString();
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    if (tree->currentItem() != item)
+        return ::testing::AssertionFailure() << "a click did not select " << name.toStdString();
+    QTest::keyClick(tree, Qt::Key_Space);
+    return ::testing::AssertionSuccess();
+}
+
+// Answers the next file dialogs with a path for as long as it lives; keeps the requests.
+class FileDialogAnswer {
+public:
+    explicit FileDialogAnswer(QString path) : m_path(std::move(path))
+    {
+        m_previous = SetFileDialogPresenter([this](const FileDialogRequest& r) {
+            m_requests.append(r);
+            return m_path;
+        });
+    }
+    ~FileDialogAnswer() { SetFileDialogPresenter(m_previous); }
+    void SetPath(const QString& path) { m_path = path; }
+    const QList<FileDialogRequest>& Requests() const { return m_requests; }
+
+private:
+    QString m_path;
+    QList<FileDialogRequest> m_requests;
+    FileDialogPresenter m_previous;
+};
+
+} // namespace e2e

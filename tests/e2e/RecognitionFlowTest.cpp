@@ -1,0 +1,345 @@
+// A recognition as a user makes it, from the started program: open a sample picture with the
+// toolbar, mark images in the tree, recognise with the progress window, click the shapes,
+// restore the picture, switch the detector in the options dialog and recognise again.
+#include "E2eSupport.h"
+
+#include "app/CZOLVApp.h"
+#include "detect/CCanny.h"
+#include "detect/CDetectorDlg.h"
+#include "detect/CShen.h"
+#include "detect/DetectorPrototypes.h"
+#include "resources/resource.h"
+#include "support/AppFixture.h"
+#include "support/BmpBuilder.h"
+#include "support/TempDictionary.h"
+#include "ui_DetectorDlg.h"
+#include "workspace/CRecognitionJob.h"
+#include "workspace/CShapeInfoDlg.h"
+#include "workspace/CZOLVDoc.h"
+#include "workspace/CZOLVView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using namespace e2e;
+
+namespace {
+
+// Options belong to the running program and outlive one test: every test starts from the
+// program's own defaults and leaves them so.
+void ResetOptions()
+{
+    const CCanny canny;
+    g_cannyPrototype.m_fSigma = canny.m_fSigma;
+    g_cannyPrototype.m_nLow = canny.m_nLow;
+    g_cannyPrototype.m_nHigh = canny.m_nHigh;
+    const CShen shen;
+    g_shenPrototype.m_dSmoothing = shen.m_dSmoothing;
+    g_shenPrototype.m_dLow = shen.m_dLow;
+    g_shenPrototype.m_dHigh = shen.m_dHigh;
+    g_shenPrototype.m_dRatio = shen.m_dRatio;
+    g_shenPrototype.m_nWindow = shen.m_nWindow;
+    g_shenPrototype.m_bHysteresis = shen.m_bHysteresis;
+    g_shenPrototype.m_nThinning = shen.m_nThinning;
+    g_bCannySelected = 0;
+    g_bShowProgress = true;
+}
+
+class RecognitionFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetOptions();
+        ASSERT_TRUE(m_app.Start());
+        m_frame = m_app.MainFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        m_tree = m_frame->GetImageBar()->GetTree();
+    }
+    void TearDown() override
+    {
+        // No run may outlive its test (nor the program).
+        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
+        ResetOptions();
+    }
+
+    // "Abrir" on the toolbar, answered with the path.
+    CZOLVView* OpenPicture(const QString& path)
+    {
+        FileDialogAnswer answer(path);
+        const int before = int(m_frame->GetChildFrames().size());
+        EXPECT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_OPEN));
+        EXPECT_EQ(answer.Requests().size(), 1);
+        if (!answer.Requests().isEmpty()) {
+            EXPECT_EQ(answer.Requests().first().filters.value(0), "Bitmap (*.bmp)");
+        }
+        if (int(m_frame->GetChildFrames().size()) != before + 1)
+            return nullptr;
+        return qobject_cast<CZOLVView*>(m_frame->GetActiveView());
+    }
+
+    bool RunFinished(CZOLVView* view) const { return view->m_pJob == nullptr; }
+
+    TempDictionary m_dict;
+    AppFixture m_app{m_dict.Folder()};
+    CMainFrame* m_frame = nullptr;
+    QTreeWidget* m_tree = nullptr;
+};
+
+// A picture holds only black outlines on white.
+bool IsEdgeMap(const Grey& g)
+{
+    bool black = false;
+    bool white = false;
+    for (std::uint8_t v : g.pixels) {
+        if (v != 0 && v != 255)
+            return false;
+        (v == 0 ? black : white) = true;
+    }
+    return black && white;
+}
+
+QImage Shown(CZOLVView* view) { return view->viewport()->grab().toImage(); }
+
+// Runs fn on the modal dialog of type T once it is up (polled by a timer, with a deadline).
+template <typename T, typename Fn>
+void WhenModal(Fn fn)
+{
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, fn] {
+        if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(dlg);
+        } else if (deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the dialog never came up";
+        }
+    });
+    timer->start(10);
+}
+
+// The viewport shows the picture's pixels from its top-left corner (not scrolled).
+::testing::AssertionResult ShowsPicture(CZOLVView* view, const Grey& g)
+{
+    QApplication::processEvents();
+    const QImage shown = Shown(view);
+    const int w = std::min(shown.width(), g.width);
+    const int h = std::min(shown.height(), g.height);
+    if (w < 50 || h < 50)
+        return ::testing::AssertionFailure() << "viewport too small: " << shown.width() << "x" << shown.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int v = g.at(x, y);
+            if (shown.pixel(x, y) != qRgb(v, v, v))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " shows " << std::hex
+                                                     << shown.pixel(x, y) << " for " << std::dec << v;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(RecognitionFlow, TheRoadOfOneRecognition)
+{
+    m_frame->showMaximized();
+    const QString path = Sample("Img1.bmp");
+    const Grey original = ReadGreyFile(path);
+    ASSERT_EQ(original.width, 430);
+
+    CZOLVView* view = OpenPicture(path);
+    ASSERT_TRUE(view);
+    CMDIChildWnd* child = view->GetParentFrame();
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->windowTitle(), "Img1.bmp");
+    EXPECT_EQ(PictureOf(view->GetDocument()->m_dib), original);
+    EXPECT_TRUE(ShowsPicture(view, original));
+
+    ASSERT_TRUE(MarkInTree(m_tree, "Cuadrado"));
+    ASSERT_TRUE(MarkInTree(m_tree, "Circulo"));
+    EXPECT_EQ(CImageBar::GetItemImage(FindTreeItem(m_tree, "Cuadrado")), CImageBar::ICON_IMAGE_MARKED);
+    EXPECT_EQ(CImageBar::GetItemImage(FindTreeItem(m_tree, "Circulo")), CImageBar::ICON_IMAGE_MARKED);
+    ASSERT_EQ(m_frame->GetActiveView(), view) << "marking in the tree keeps the picture window active";
+    EXPECT_TRUE(ToolButton(m_frame->GetToolBar(), ID_SHOW_PROGRESS)->isChecked()) << "Ver Progreso starts on";
+
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    // The worker waits on its first report until this thread answers: the window is as Start left it.
+    QDialog* progress = view->m_progressDlg.GetWindow();
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->windowTitle(), "Img1.bmp");
+    EXPECT_EQ(view->m_progressDlg.ReportText(), "Buscando:\n  Cuadrado\n  Circulo\n");
+    QPushButton* keep = view->m_progressDlg.KeepButton();
+    ASSERT_TRUE(keep);
+    QTest::mouseClick(keep, Qt::LeftButton);
+    EXPECT_EQ(keep->text(), "Cerrar auto.");
+
+    ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 60000));
+    ASSERT_EQ(view->m_progressDlg.GetWindow(), progress) << "kept open after the run";
+    const QStringList report = view->m_progressDlg.ReportText().split('\n');
+    ASSERT_GE(report.size(), 5);
+    EXPECT_EQ(report.mid(0, 4), QStringList({"Buscando:", "  Cuadrado", "  Circulo", "Detector de contorno Shen-Castan (ISEF)"}));
+    EXPECT_TRUE(report.contains("Contorno detectado")) << view->m_progressDlg.ReportText().toStdString();
+    EXPECT_EQ(view->m_progressDlg.m_progress->value(), 100);
+
+    CShen shen;
+    const Grey expected = Detected(original, shen);
+    const Grey now = PictureOf(view->GetDocument()->m_dib);
+    EXPECT_TRUE(IsEdgeMap(now));
+    EXPECT_TRUE(now == expected) << "the window holds the detector's map of the picture, the right way up: "
+                                 << Differences(now, expected) << "; against the picture: " << Differences(now, original);
+    EXPECT_TRUE(ShowsPicture(view, now)) << "the outlines are what the window shows";
+
+    struct Click {
+        QPoint at;
+        const char* popup; // null: no popup
+    };
+    const Click clicks[] = {
+        {{50, 50}, "Nombre: Cuadrado\nÁrea: 9.00 cm2\nPerimetro: 12.00 cm"},
+        {{100, 200}, "Nombre: Circulo\nÁrea: 16.61 cm2\nPerimetro: 14.45 cm"},
+        {{250, 100}, nullptr}, // the triangle was not searched for
+        {{60, 60}, "Nombre: Cuadrado\nÁrea: 9.00 cm2\nPerimetro: 12.00 cm"},
+    };
+    for (const Click& c : clicks) {
+        QPointer<CShapeInfoDlg> previous = view->m_pShapeInfo;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, c.at);
+        EXPECT_TRUE(previous.isNull()) << "a click removes the popup before it";
+        if (!c.popup) {
+            EXPECT_EQ(view->m_pShapeInfo, nullptr) << c.at.x() << "," << c.at.y();
+            continue;
+        }
+        ASSERT_TRUE(view->m_pShapeInfo) << c.at.x() << "," << c.at.y();
+        EXPECT_TRUE(view->m_pShapeInfo->isVisible());
+        EXPECT_EQ(view->m_pShapeInfo->Text(), QString::fromUtf8(c.popup));
+        EXPECT_EQ(view->m_pShapeInfo->pos(), view->viewport()->mapToGlobal(c.at)) << "the popup is at the click";
+    }
+    EXPECT_EQ(m_app.Messages().Count(), 0);
+
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+    EXPECT_EQ(PictureOf(view->GetDocument()->m_dib), original);
+    EXPECT_TRUE(ShowsPicture(view, original)) << "the restored picture is shown, not the outlines";
+}
+
+TEST_F(RecognitionFlow, CannyChosenInTheOptionsDialogRecognisesNext)
+{
+    const QString path = Sample("Img2.bmp");
+    const Grey original = ReadGreyFile(path);
+    CZOLVView* view = OpenPicture(path);
+    ASSERT_TRUE(view);
+
+    bool dialogSeen = false;
+    WhenModal<CDetectorDlg>([&](CDetectorDlg* dlg) {
+        dialogSeen = true;
+        QComboBox* combo = dlg->Form()->comboDetector;
+        EXPECT_EQ(combo->currentText(), "Shen-Castan (ISEF)");
+        QTest::keyClick(combo, Qt::Key_Up);
+        EXPECT_EQ(combo->currentText(), "Canny");
+        QTest::mouseClick(dlg->Form()->buttonOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_OPTIONS));
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
+
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(view->m_progressDlg.GetWindow());
+    QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 60000));
+    const QStringList report = view->m_progressDlg.ReportText().split('\n');
+    EXPECT_EQ(report.value(1), "Detector de contorno Canny") << view->m_progressDlg.ReportText().toStdString();
+    EXPECT_TRUE(report.contains("Detección de contorno finalizada"));
+    CCanny canny;
+    const Grey expected = Detected(original, canny);
+    EXPECT_TRUE(IsEdgeMap(PictureOf(view->GetDocument()->m_dib)));
+    EXPECT_TRUE(PictureOf(view->GetDocument()->m_dib) == expected)
+        << Differences(PictureOf(view->GetDocument()->m_dib), expected);
+
+    // The choice stays for the next opening of the dialog and the next run.
+    WhenModal<CDetectorDlg>([&](CDetectorDlg* dlg) {
+        EXPECT_EQ(dlg->Form()->comboDetector->currentText(), "Canny");
+        QTest::mouseClick(dlg->Form()->buttonCancel, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Reconocimiento", "&Opciones..."));
+    EXPECT_EQ(g_bCannySelected, 1);
+}
+
+TEST_F(RecognitionFlow, ATwentyFourBitPictureIsShownButNotRecognised)
+{
+    QTemporaryDir dir;
+    BmpFields f;
+    f.width = 6;
+    f.height = 4;
+    f.bpp = 24;
+    const QString path = dir.filePath("Color.bmp");
+    ASSERT_TRUE(WriteBytes(path, BuildBmp(f)));
+    CZOLVView* view = OpenPicture(path);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(m_app.Messages().Count(), 0);
+
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_EQ(m_app.Messages().Count(), 1);
+    EXPECT_EQ(m_app.Messages().Last().text, "El formato del bitmap es 24 bpp. Debe ser de 8 bpp");
+    EXPECT_EQ(m_app.Messages().Last().caption, "Error");
+    EXPECT_EQ(m_app.Messages().Last().type & MB_ICONERROR, unsigned(MB_ICONERROR));
+    EXPECT_EQ(view->m_pJob, nullptr);
+    EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
+    EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
+}
+
+// A window closed while its picture is being recognised, with and without the progress window
+// (without it the run cannot be stopped and ends by itself). Nothing may crash or stay behind.
+TEST_F(RecognitionFlow, ClosingThePictureWindowDuringARun)
+{
+    for (bool progress : {true, false}) {
+        SCOPED_TRACE(progress ? "with progress" : "without progress");
+        CZOLVView* view = OpenPicture(Sample("Img1.bmp"));
+        ASSERT_TRUE(view);
+        QToolButton* showProgress = ToolButton(m_frame->GetToolBar(), ID_SHOW_PROGRESS);
+        if (showProgress->isChecked() != progress) {
+            ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_SHOW_PROGRESS));
+        }
+        m_frame->UpdateCommandUI();
+        ASSERT_EQ(showProgress->isChecked(), progress);
+
+        ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+        ASSERT_TRUE(view->m_pJob);
+        EXPECT_EQ(view->m_progressDlg.GetWindow() != nullptr, progress);
+        QPointer<CZOLVView> watch = view;
+        ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Cerrar"));
+        ASSERT_TRUE(WaitFor([&] { return watch.isNull(); }));
+        ASSERT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 30000));
+        EXPECT_TRUE(m_frame->GetChildFrames().isEmpty());
+        EXPECT_EQ(m_app.Messages().Count(), 0);
+    }
+
+    // The program goes on: the next picture is recognised as usual.
+    CZOLVView* view = OpenPicture(Sample("Img2.bmp"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 60000));
+    EXPECT_TRUE(IsEdgeMap(PictureOf(view->GetDocument()->m_dib)));
+}
+
+TEST_F(RecognitionFlow, LeavingTheProgramDuringARun)
+{
+    CZOLVView* view = OpenPicture(Sample("Img1.bmp"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(view->m_pJob);
+    QPointer<CMainFrame> frame = m_frame;
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+    EXPECT_EQ(m_app.Messages().Count(), 0) << "pictures never ask";
+    ASSERT_TRUE(WaitFor([&] { return frame.isNull(); }));
+    ASSERT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 30000));
+}
+
+} // namespace
