@@ -12,6 +12,9 @@
 #include "support/WaitFor.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +26,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +105,16 @@ inline Grey PictureOf(const CDib& dib)
         std::memcpy(&g.pixels[std::size_t(y) * std::size_t(g.width)],
                     dib.m_pBits + std::size_t(dib.m_nLastRow - y) * std::size_t(dib.m_nStride), std::size_t(g.width));
     return g;
+}
+
+// Failure messages name the size; SamePicture says where pictures differ.
+inline void PrintTo(const Grey& g, std::ostream* os) { *os << g.width << "x" << g.height << " picture"; }
+
+inline ::testing::AssertionResult SamePicture(const Grey& actual, const Grey& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Differences(actual, expected);
 }
 
 // The edge map a detector makes of the picture, run here on this thread without progress.
@@ -213,5 +227,25 @@ private:
     QList<FileDialogRequest> m_requests;
     FileDialogPresenter m_previous;
 };
+
+// Runs fn on the modal dialog of type T once it is up (polled by a timer, with a deadline).
+template <typename T, typename Fn>
+void WhenModal(Fn fn)
+{
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, fn] {
+        if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            fn(dlg);
+        } else if (deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the dialog never came up";
+        }
+    });
+    timer->start(10);
+}
 
 } // namespace e2e

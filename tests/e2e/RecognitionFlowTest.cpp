@@ -110,26 +110,6 @@ bool IsEdgeMap(const Grey& g)
 
 QImage Shown(CZOLVView* view) { return view->viewport()->grab().toImage(); }
 
-// Runs fn on the modal dialog of type T once it is up (polled by a timer, with a deadline).
-template <typename T, typename Fn>
-void WhenModal(Fn fn)
-{
-    auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    QObject::connect(timer, &QTimer::timeout, [timer, deadline, fn] {
-        if (auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(dlg);
-        } else if (deadline->hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the dialog never came up";
-        }
-    });
-    timer->start(10);
-}
-
 // The viewport shows the picture's pixels from its top-left corner (not scrolled).
 ::testing::AssertionResult ShowsPicture(CZOLVView* view, const Grey& g)
 {
@@ -162,7 +142,7 @@ TEST_F(RecognitionFlow, TheRoadOfOneRecognition)
     CMDIChildWnd* child = view->GetParentFrame();
     ASSERT_TRUE(child);
     EXPECT_EQ(child->windowTitle(), "Img1.bmp");
-    EXPECT_EQ(PictureOf(view->GetDocument()->m_dib), original);
+    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), original));
     EXPECT_TRUE(ShowsPicture(view, original));
 
     ASSERT_TRUE(MarkInTree(m_tree, "Cuadrado"));
@@ -226,7 +206,7 @@ TEST_F(RecognitionFlow, TheRoadOfOneRecognition)
     EXPECT_EQ(m_app.Messages().Count(), 0);
 
     ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
-    EXPECT_EQ(PictureOf(view->GetDocument()->m_dib), original);
+    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), original));
     EXPECT_TRUE(ShowsPicture(view, original)) << "the restored picture is shown, not the outlines";
 }
 
