@@ -291,6 +291,19 @@ void BytesToFloats(const BYTE* x, float* out, int n)
     (HAVE_AVX2 ? BytesToFloatsAvx2 : BytesToFloatsBase)(x, out, n);
 }
 
+// Eight bytes 0/1 from the bits of a mask, lowest bit first.
+struct ByteMasks {
+    std::uint64_t bytes[256];
+    constexpr ByteMasks() : bytes()
+    {
+        for (int m = 0; m < 256; ++m)
+            for (int q = 0; q < 8; ++q)
+                if (m >> q & 1)
+                    bytes[m] |= std::uint64_t(1) << (8 * q);
+    }
+};
+constexpr ByteMasks BYTE_MASKS;
+
 template <class X>
 [[gnu::always_inline]] inline void BilevelT(const float* s, const float* f, BYTE* l, int n)
 {
@@ -306,7 +319,12 @@ template <class X>
 
 [[gnu::target("avx2")]] void BilevelAvx2(const float* s, const float* f, BYTE* l, int n)
 {
-    BilevelT<Lanes8>(s, f, l, n);
+    int c = 0;
+    for (; c + 8 <= n; c += 8) {
+        const int bits = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(s + c), _mm256_loadu_ps(f + c), _CMP_GT_OQ));
+        std::memcpy(l + c, &BYTE_MASKS.bytes[bits], 8);
+    }
+    BilevelT<Lanes8>(s + c, f + c, l + c, n - c);
 }
 void BilevelBase(const float* s, const float* f, BYTE* l, int n)
 {
@@ -883,18 +901,6 @@ template <class X>
     }
 }
 
-// Eight bytes 0/1 from the bits of a mask, lowest bit first.
-struct ByteMasks {
-    std::uint64_t bytes[256];
-    constexpr ByteMasks() : bytes()
-    {
-        for (int m = 0; m < 256; ++m)
-            for (int q = 0; q < 8; ++q)
-                if (m >> q & 1)
-                    bytes[m] |= std::uint64_t(1) << (8 * q);
-    }
-};
-constexpr ByteMasks BYTE_MASKS;
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Widen8(const BYTE* p)
 {
@@ -1108,7 +1114,25 @@ template <class X>
 
 [[gnu::target("avx2")]] int WalkStatesAvx2(const float* f, BYTE* e, int cols, double hi, double lo)
 {
-    return WalkStatesT<Lanes4>(f, e, cols, hi, lo);
+    const __m256d vhi = _mm256_set1_pd(hi), vlo = _mm256_set1_pd(lo);
+    int waiting = 0;
+    int j = 0;
+    for (; j + 8 <= cols; j += 8) {
+        const __m256 x = _mm256_loadu_ps(f + j);
+        const __m256d a = _mm256_cvtps_pd(_mm256_castps256_ps128(x)), b = _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1));
+        const int zero = _mm256_movemask_ps(_mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_EQ_OQ));
+        const int start = _mm256_movemask_pd(_mm256_cmp_pd(a, vhi, _CMP_GT_OQ)) |
+                          _mm256_movemask_pd(_mm256_cmp_pd(b, vhi, _CMP_GT_OQ)) << 4;
+        const int strong = _mm256_movemask_pd(_mm256_cmp_pd(a, vlo, _CMP_GT_OQ)) |
+                           _mm256_movemask_pd(_mm256_cmp_pd(b, vlo, _CMP_GT_OQ)) << 4;
+        const std::uint64_t z = BYTE_MASKS.bytes[zero];
+        const std::uint64_t open = 0x0101010101010101u * OPEN | BYTE_MASKS.bytes[start] * OPEN_START |
+                                   BYTE_MASKS.bytes[strong] * OPEN_STRONG;
+        const std::uint64_t v = (open & ~(z * 0xFF)) | z * BLOCKED;
+        std::memcpy(e + j, &v, 8);
+        waiting += __builtin_popcount(~zero & ~start & 0xFF);
+    }
+    return waiting + WalkStatesT<Lanes4>(f + j, e + j, cols - j, hi, lo);
 }
 
 int WalkStatesBase(const float* f, BYTE* e, int cols, double hi, double lo)
