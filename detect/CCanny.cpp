@@ -118,6 +118,15 @@ void GradientPlain(const float* gx, const float* gy, double* norm, BYTE* mag, in
     }
 }
 
+// Both derivatives of a row and its gradient: ax/bx for the row direction, ay/by for the column.
+void RowGradientPlain(const float* const* ax, const float* const* bx, const float* const* ay, const float* const* by,
+                      const Taps& t, float* gx, float* gy, double* norm, BYTE* mag, int from, int to)
+{
+    DerivePlain(ax, bx, t, gx, from, to);
+    DerivePlain(ay, by, t, gy, from, to);
+    GradientPlain(gx, gy, norm, mag, from, to);
+}
+
 void SuppressPlain(const float* gxRow, const float* gyRow, const double* up, const double* mid, const double* down,
                    BYTE* mag, BYTE* dir, int from, int to, int* /*work*/)
 {
@@ -163,6 +172,8 @@ __attribute__((target("avx2"))) inline __m128i Bytes4(const BYTE* p)
     return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
 }
 
+__attribute__((target("avx2"))) inline __m256d Floats4(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+
 // The taps unrolled for a known count: no sigma gives more than 5 taps (P = 4).
 template <int P>
 __attribute__((target("avx2"))) void SmoothAvx2P(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
@@ -201,42 +212,6 @@ __attribute__((target("avx2"))) void SmoothAvx2(const BYTE* c, const BYTE* const
     }
 }
 
-template <int P>
-__attribute__((target("avx2"))) void DeriveAvx2P(const float* const* a, const float* const* b, const Taps& t,
-                                                 float* out, int from, int to)
-{
-    int j = from;
-    __m256d d[P + 1];
-    const float* pa[P + 1] = {};
-    const float* pb[P + 1] = {};
-    for (int k = 1; k <= P; ++k) {
-        d[k] = _mm256_set1_pd(t.D[k]);
-        pa[k] = a[k];
-        pb[k] = b[k];
-    }
-    for (; j + 4 <= to; j += 4) {
-        __m256d s = _mm256_setzero_pd();
-        for (int k = 1; k <= P; ++k) {
-            const __m256d diff = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(pa[k] + j)), _mm256_cvtps_pd(_mm_loadu_ps(pb[k] + j)));
-            s = _mm256_add_pd(s, _mm256_mul_pd(d[k], diff));
-        }
-        _mm_storeu_ps(out + j, _mm256_cvtpd_ps(s));
-    }
-    DerivePlain(a, b, t, out, j, to);
-}
-
-__attribute__((target("avx2"))) void DeriveAvx2(const float* const* a, const float* const* b, const Taps& t,
-                                                float* out, int from, int to)
-{
-    switch (t.n - 1) {
-    case 1: return DeriveAvx2P<1>(a, b, t, out, from, to);
-    case 2: return DeriveAvx2P<2>(a, b, t, out, from, to);
-    case 3: return DeriveAvx2P<3>(a, b, t, out, from, to);
-    case 4: return DeriveAvx2P<4>(a, b, t, out, from, to);
-    default: return DerivePlain(a, b, t, out, from, to);
-    }
-}
-
 __attribute__((target("avx2"))) inline void Store4Bytes(BYTE* p, __m256d v)
 {
     // v holds whole numbers 0..255.
@@ -246,23 +221,52 @@ __attribute__((target("avx2"))) inline void Store4Bytes(BYTE* p, __m256d v)
     std::memcpy(p, &bytes, 4);
 }
 
-__attribute__((target("avx2"))) void GradientAvx2(const float* gx, const float* gy, double* norm, BYTE* mag, int from,
-                                                  int to)
+template <int P>
+__attribute__((target("avx2"))) void RowGradientAvx2P(const float* const* ax, const float* const* bx,
+                                                      const float* const* ay, const float* const* by, const Taps& t,
+                                                      float* gx, float* gy, double* norm, BYTE* mag, int from, int to)
 {
     int j = from;
+    __m256d d[P + 1];
+    const float *pax[P + 1] = {}, *pbx[P + 1] = {}, *pay[P + 1] = {}, *pby[P + 1] = {};
+    for (int k = 1; k <= P; ++k) {
+        d[k] = _mm256_set1_pd(t.D[k]);
+        pax[k] = ax[k];
+        pbx[k] = bx[k];
+        pay[k] = ay[k];
+        pby[k] = by[k];
+    }
     const __m256d twenty = _mm256_set1_pd(20), top = _mm256_set1_pd(255);
     for (; j + 4 <= to; j += 4) {
-        const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(gx + j));
-        const __m256d y = _mm256_cvtps_pd(_mm_loadu_ps(gy + j));
+        __m256d sx = _mm256_setzero_pd(), sy = _mm256_setzero_pd();
+        for (int k = 1; k <= P; ++k) {
+            sx = _mm256_add_pd(sx, _mm256_mul_pd(d[k], _mm256_sub_pd(Floats4(pax[k] + j), Floats4(pbx[k] + j))));
+            sy = _mm256_add_pd(sy, _mm256_mul_pd(d[k], _mm256_sub_pd(Floats4(pay[k] + j), Floats4(pby[k] + j))));
+        }
+        const __m128 fx = _mm256_cvtpd_ps(sx), fy = _mm256_cvtpd_ps(sy);
+        _mm_storeu_ps(gx + j, fx);
+        _mm_storeu_ps(gy + j, fy);
+        const __m256d x = _mm256_cvtps_pd(fx), y = _mm256_cvtps_pd(fy);
         const __m256d s = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
         _mm256_storeu_pd(norm + j, _mm256_cvtps_pd(_mm256_cvtpd_ps(s)));
         // Capping before truncation gives the same byte as truncating and then capping.
         Store4Bytes(mag + j, _mm256_min_pd(_mm256_mul_pd(twenty, s), top));
     }
-    GradientPlain(gx, gy, norm, mag, j, to);
+    RowGradientPlain(ax, bx, ay, by, t, gx, gy, norm, mag, j, to);
 }
 
-__attribute__((target("avx2"))) inline __m256d Floats4(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+__attribute__((target("avx2"))) void RowGradientAvx2(const float* const* ax, const float* const* bx,
+                                                     const float* const* ay, const float* const* by, const Taps& t,
+                                                     float* gx, float* gy, double* norm, BYTE* mag, int from, int to)
+{
+    switch (t.n - 1) {
+    case 1: return RowGradientAvx2P<1>(ax, bx, ay, by, t, gx, gy, norm, mag, from, to);
+    case 2: return RowGradientAvx2P<2>(ax, bx, ay, by, t, gx, gy, norm, mag, from, to);
+    case 3: return RowGradientAvx2P<3>(ax, bx, ay, by, t, gx, gy, norm, mag, from, to);
+    case 4: return RowGradientAvx2P<4>(ax, bx, ay, by, t, gx, gy, norm, mag, from, to);
+    default: return RowGradientPlain(ax, bx, ay, by, t, gx, gy, norm, mag, from, to);
+    }
+}
 
 // v[i] for the centre index i = m1 + m2 + m3 of each lane (the masks nest: m3 => m2 => m1).
 __attribute__((target("avx2"))) inline __m256d Pick4(const double* v, __m256d m1, __m256d m2, __m256d m3)
@@ -518,8 +522,7 @@ void Trace(BYTE** p, BYTE** mag, int R, int C, int lo, int i, int j)
 
 struct Kernels {
     decltype(&SmoothPlain) smooth;
-    decltype(&DerivePlain) derive;
-    decltype(&GradientPlain) gradient;
+    decltype(&RowGradientPlain) rowGradient;
     decltype(&SuppressPlain) suppress;
     decltype(&InvertPlain) invert;
     decltype(&FindStrongPlain) findStrong;
@@ -530,11 +533,11 @@ Kernels PickKernels(bool vector)
 #ifdef ZOLV_CANNY_X86
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (vector && avx2)
-        return {SmoothAvx2, DeriveAvx2, GradientAvx2, SuppressAvx2, InvertAvx2, FindStrongAvx2};
+        return {SmoothAvx2, RowGradientAvx2, SuppressAvx2, InvertAvx2, FindStrongAvx2};
 #else
     (void)vector;
 #endif
-    return {SmoothPlain, DerivePlain, GradientPlain, SuppressPlain, InvertPlain, FindStrongPlain};
+    return {SmoothPlain, RowGradientPlain, SuppressPlain, InvertPlain, FindStrongPlain};
 }
 
 // ---- Bands of rows ---------------------------------------------------------------------------
@@ -647,6 +650,8 @@ struct GradientPass {
         const BYTE* minus[CCanny::MASK_TAPS];
         const float* fa[CCanny::MASK_TAPS];
         const float* fb[CCanny::MASK_TAPS];
+        const float* ya[CCanny::MASK_TAPS];
+        const float* yb[CCanny::MASK_TAPS];
         auto smoothColumn = [&](int v) {
             for (int k2 = 1; k2 <= P; ++k2) {
                 plus[k2] = p[Mod(v + k2, R)];
@@ -684,16 +689,12 @@ struct GradientPass {
             for (int k2 = 1; k2 <= P; ++k2) {
                 fa[k2] = s.xpad + P - k2;
                 fb[k2] = s.xpad + P + k2;
+                ya[k2] = yRow(i - k2);
+                yb[k2] = yRow(i + k2);
             }
-            k.derive(fa, fb, taps, gx, 0, C);
-            for (int k2 = 1; k2 <= P; ++k2) {
-                fa[k2] = yRow(i - k2);
-                fb[k2] = yRow(i + k2);
-            }
-            k.derive(fa, fb, taps, gy, 0, C);
             // Rows beyond the band are only needed for their neighbours' suppression.
             const bool own = i >= b0 && i < b1;
-            k.gradient(gx, gy, norm, own ? mag[i] : s.junk, 0, C);
+            k.rowGradient(fa, fb, ya, yb, taps, gx, gy, norm, own ? mag[i] : s.junk, 0, C);
             // The outer rows keep these magnitudes; the others are final once suppressed.
             if (own && (i == 0 || i == R - 1))
                 Count(s, i);
