@@ -13,6 +13,7 @@ class DetectorDlg;
 }
 
 class CDetectorDlg : public CDialog {
+    Q_OBJECT
 public:
     explicit CDetectorDlg(QWidget* parent = nullptr);
     ~CDetectorDlg() override;

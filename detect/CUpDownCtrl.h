@@ -9,6 +9,7 @@ class QLineEdit;
 class QToolButton;
 
 class CUpDownCtrl : public QWidget {
+    Q_OBJECT
 public:
     explicit CUpDownCtrl(QWidget* parent = nullptr);
 

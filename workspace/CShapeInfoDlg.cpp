@@ -2,6 +2,7 @@
 
 #include "ui_ShapeInfoDlg.h"
 
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -46,3 +47,11 @@ void CShapeInfoDlg::AppendText(const QString& text, bool last)
 }
 
 QString CShapeInfoDlg::Text() const { return m_text->toPlainText(); }
+
+void CShapeInfoDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -12,6 +12,7 @@ class ShapeInfoDlg;
 }
 
 class CShapeInfoDlg : public QDialog {
+    Q_OBJECT
 public:
     explicit CShapeInfoDlg(QWidget* parent);
     ~CShapeInfoDlg() override;
@@ -29,6 +30,8 @@ public:
 
 protected:
     bool OnInitDialog();
+    // The dialog frame: a window without decorations still needs an edge over the picture.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::unique_ptr<Ui::ShapeInfoDlg> m_ui;

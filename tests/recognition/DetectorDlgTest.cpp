@@ -6,6 +6,7 @@
 #include "ui_DetectorDlg.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -76,6 +77,30 @@ TEST_F(DetectorOptions, FirstOpeningShowsShenCastanWithItsDefaults)
 {
     EXPECT_FALSE(RunOptions([](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
         EXPECT_EQ(dlg->windowTitle(), "Dialog");
+        const std::pair<QLabel*, const char*> labels[] = {
+            {ui->labelDetector, "Detector de contorno:"}, {ui->labelSigma, "Desviación estandar"},
+            {ui->labelHigh, "Umbral alto"},              {ui->labelLow, "Umbral bajo"},
+            {ui->labelRatio, "Proporción"},              {ui->labelSmoothing, "Factor de suavizado"},
+            {ui->labelWindow, "Ancho de ventana"},       {ui->labelThinning, "Factor de angostura"},
+        };
+        for (const auto& [label, text] : labels)
+            EXPECT_EQ(label->text(), QString::fromUtf8(text));
+        EXPECT_EQ(ui->groupParams->title(), "Parámetros");
+        EXPECT_EQ(ui->checkHysteresis->text(), "Hysteresis threshold");
+        EXPECT_EQ(ui->checkHysteresis->layoutDirection(), Qt::RightToLeft) << "text left of the box";
+        EXPECT_EQ(ui->buttonOk->text(), "OK");
+        EXPECT_TRUE(ui->buttonOk->isDefault());
+        EXPECT_EQ(ui->buttonCancel->text(), "Cancel");
+        EXPECT_EQ((QStringList{ui->comboDetector->itemText(0), ui->comboDetector->itemText(1)}),
+                  (QStringList{"Canny", "Shen-Castan (ISEF)"}));
+        EXPECT_FALSE(ui->comboDetector->isEditable());
+        // Each pair of arrows sits at the right of its own edit.
+        for (CUpDownCtrl* u : dlg->findChildren<CUpDownCtrl*>()) {
+            ASSERT_TRUE(u->GetBuddy());
+            EXPECT_EQ(u->geometry().top(), u->GetBuddy()->geometry().top());
+            EXPECT_GE(u->geometry().left(), u->GetBuddy()->geometry().right());
+        }
+        EXPECT_EQ(dlg->findChildren<CUpDownCtrl*>().size(), 7);
         EXPECT_EQ(ui->comboDetector->currentText(), "Shen-Castan (ISEF)");
         EXPECT_EQ(ui->editHigh->text(), "22.000");
         EXPECT_EQ(ui->editLow->text(), "20.000");
