@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,9 +18,9 @@
 
 namespace {
 
-// Discs, bars and a ramp with noise: real edges in every direction, same every run. The
-// "shapes" picture has mild noise (clean outlines); the "texture" one strong noise, so that
-// edges and weak gradients are everywhere, as in a photograph.
+// Discs, bars and a ramp with noise: real edges in every direction, same every run. With
+// noise 3 the outlines are clean; with noise 25 weak edges and texture are everywhere, as in a
+// photograph.
 const std::vector<unsigned char>& Picture(int size, int noise)
 {
     static std::map<std::pair<int, int>, std::vector<unsigned char>> cache;
@@ -45,11 +46,11 @@ const std::vector<unsigned char>& Picture(int size, int noise)
     return p;
 }
 
+// Pixels per second; the summary at the end turns it into nanoseconds per pixel.
 void SetPixels(benchmark::State& state, int size)
 {
-    state.counters["ns/pixel"] = benchmark::Counter(static_cast<double>(size) * size * 1e-9,
-                                                    benchmark::Counter::kIsIterationInvariantRate
-                                                        | benchmark::Counter::kInvert);
+    state.counters["pixels"] = benchmark::Counter(static_cast<double>(size) * size,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_CCanny(benchmark::State& state)
@@ -107,13 +108,16 @@ public:
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred)
                 continue;
-            const auto it = r.counters.find("ns/pixel");
-            if (it != r.counters.end())
-                m_perPixel[r.benchmark_name()] = it->second.value;
+            const auto it = r.counters.find("pixels");
+            if (it != r.counters.end() && it->second.value > 0)
+                m_perPixel[r.benchmark_name()] = 1e9 / it->second.value;
         }
     }
     void Ratios() const
     {
+        std::printf("\nNanoseconds per pixel:\n");
+        for (const auto& [name, ns] : m_perPixel)
+            std::printf("  %-48s %6.2f\n", name.c_str(), ns);
         for (const auto& [name, ns] : m_perPixel) {
             if (name.rfind("BM_CCanny/", 0) != 0)
                 continue;
