@@ -806,13 +806,46 @@ template <class X>
         }
 }
 
+[[gnu::target("avx2"), gnu::always_inline]] inline void ShareAvx2(const BYTE* l, const float* s, __m128 low, __m256d& on,
+                                                                 __m256d& off, __m256d& count)
+{
+    const __m128 x = _mm_loadu_ps(s);
+    const __m128 a = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+    const __m128 good = _mm_or_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()),
+                                  _mm_and_ps(_mm_cmpge_ps(a, low), _mm_cmplt_ps(a, _mm_set1_ps(256.0f))));
+    const __m256d v = _mm256_cvtps_pd(_mm_and_ps(x, good));
+    int bytes;
+    std::memcpy(&bytes, l, 4);
+    const __m256d isOn = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+    on = _mm256_mul_pd(v, isOn);
+    off = _mm256_sub_pd(v, on);
+    const __m256d bad = _mm256_cvtepi32_pd(_mm_andnot_si128(_mm_castps_si128(good), _mm_set1_epi32(1)));
+    count = _mm256_add_pd(isOn, _mm256_mul_pd(_mm256_set1_pd(ExactWindows::PACK), bad));
+}
+
 [[gnu::target("avx2")]] void MoveRowAvx2(const BYTE* ll, const float* sl, const BYTE* le, const float* se, int cols,
                                          float low, double* co, double* cf, double* cc)
 {
+    const __m128 vlow = _mm_set1_ps(low);
+    int j = 0;
+    for (; j + 4 <= cols; j += 4) {
+        __m256d on, off, count;
+        __m256d o = _mm256_loadu_pd(co + j), f = _mm256_loadu_pd(cf + j), c = _mm256_loadu_pd(cc + j);
+        if (ll) {
+            ShareAvx2(ll + j, sl + j, vlow, on, off, count);
+            o = _mm256_sub_pd(o, on);
+            f = _mm256_sub_pd(f, off);
+            c = _mm256_sub_pd(c, count);
+        }
+        ShareAvx2(le + j, se + j, vlow, on, off, count);
+        _mm256_storeu_pd(co + j, _mm256_add_pd(o, on));
+        _mm256_storeu_pd(cf + j, _mm256_add_pd(f, off));
+        _mm256_storeu_pd(cc + j, _mm256_add_pd(c, count));
+    }
     if (ll)
-        MoveRowT<Lanes4, true>(ll, sl, le, se, cols, low, co, cf, cc);
+        MoveRowT<Lanes4, true>(ll + j, sl + j, le + j, se + j, cols - j, low, co + j, cf + j, cc + j);
     else
-        MoveRowT<Lanes4, false>(ll, sl, le, se, cols, low, co, cf, cc);
+        MoveRowT<Lanes4, false>(ll, sl, le + j, se + j, cols - j, low, co + j, cf + j, cc + j);
 }
 
 void MoveRowBase(const BYTE* ll, const float* sl, const BYTE* le, const float* se, int cols, float low, double* co,
@@ -989,7 +1022,27 @@ template <class X>
 
 [[gnu::target("avx2")]] int ExactGradientsAvx2(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
 {
-    return ExactGradientsT<Lanes4>(w, cand, f, j0, j1);
+    const __m256d area = _mm256_set1_pd(double(2 * w.h + 1) * (2 * w.h + 1)), zero = _mm256_setzero_pd();
+    int left = 0;
+    int j = j0;
+    for (; j + 3 <= j1; j += 4) {
+        const __m256d on = _mm256_loadu_pd(w.on.data() + j), off = _mm256_loadu_pd(w.off.data() + j);
+        const __m256d count = _mm256_loadu_pd(w.count.data() + j);
+        // Lanes with an empty side divide by 0; they are the lanes whose sum is 0.
+        const __m256d onMean = _mm256_blendv_pd(_mm256_div_pd(on, count), zero, _mm256_cmp_pd(on, zero, _CMP_EQ_OQ));
+        const __m256d offMean = _mm256_blendv_pd(_mm256_div_pd(off, _mm256_sub_pd(area, count)), zero,
+                                                 _mm256_cmp_pd(off, zero, _CMP_EQ_OQ));
+        const __m128 g = _mm256_cvtpd_ps(_mm256_sub_pd(offMean, onMean));
+        int bytes;
+        std::memcpy(&bytes, cand + j, 4);
+        const __m128 isCand =
+            _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)), _mm_setzero_si128()));
+        // Packed counts are whole numbers far below 2^24: exact as floats too.
+        const __m128 exact = _mm_cmplt_ps(_mm256_cvtpd_ps(count), _mm_set1_ps(float(ExactWindows::PACK)));
+        _mm_storeu_ps(f + j, _mm_and_ps(g, _mm_and_ps(isCand, exact)));
+        left += __builtin_popcount(_mm_movemask_ps(_mm_andnot_ps(exact, isCand)));
+    }
+    return left + ExactGradientsT<Lanes4>(w, cand, f, j, j1);
 }
 
 int ExactGradientsBase(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
