@@ -190,32 +190,6 @@ template <class T>
 // Row kernels of the recursive filters: every lane does the scalar arithmetic in double and
 // stores the nearest float, so the width of the vectors never shows in a result.
 template <class X>
-[[gnu::always_inline]] inline void AxpyT(double p, const float* x, double q, const float* y, float* out, int n)
-{
-    using D = typename X::D;
-    using F = typename X::F;
-    int c = 0;
-    for (; c + X::N <= n; c += X::N) {
-        const D xv = __builtin_convertvector(Load<F>(x + c), D), yv = __builtin_convertvector(Load<F>(y + c), D);
-        Store(out + c, __builtin_convertvector(p * xv + q * yv, F));
-    }
-    for (; c < n; ++c)
-        out[c] = static_cast<float>(p * static_cast<double>(x[c]) + q * static_cast<double>(y[c]));
-}
-
-template <class X>
-[[gnu::always_inline]] inline void ScaleT(double p, const float* x, float* out, int n)
-{
-    using D = typename X::D;
-    using F = typename X::F;
-    int c = 0;
-    for (; c + X::N <= n; c += X::N)
-        Store(out + c, __builtin_convertvector(p * __builtin_convertvector(Load<F>(x + c), D), F));
-    for (; c < n; ++c)
-        out[c] = static_cast<float>(p * static_cast<double>(x[c]));
-}
-
-template <class X>
 [[gnu::always_inline]] inline void SumT(const float* x, const float* y, float* out, int n)
 {
     using D = typename X::D;
@@ -229,34 +203,6 @@ template <class X>
         out[c] = static_cast<float>(static_cast<double>(x[c]) + static_cast<double>(y[c]));
 }
 
-template <class X>
-[[gnu::always_inline]] inline void BytesToFloatsT(const BYTE* x, float* out, int n)
-{
-    using F = typename X::F;
-    using B = typename X::B;
-    int c = 0;
-    for (; c + X::N <= n; c += X::N)
-        Store(out + c, __builtin_convertvector(Load<B>(x + c), F));
-    for (; c < n; ++c)
-        out[c] = x[c];
-}
-
-[[gnu::target("avx2")]] void AxpyAvx2(double p, const float* x, double q, const float* y, float* out, int n)
-{
-    AxpyT<Lanes4>(p, x, q, y, out, n);
-}
-void AxpyBase(double p, const float* x, double q, const float* y, float* out, int n)
-{
-    AxpyT<Lanes2>(p, x, q, y, out, n);
-}
-[[gnu::target("avx2")]] void ScaleAvx2(double p, const float* x, float* out, int n)
-{
-    ScaleT<Lanes4>(p, x, out, n);
-}
-void ScaleBase(double p, const float* x, float* out, int n)
-{
-    ScaleT<Lanes2>(p, x, out, n);
-}
 [[gnu::target("avx2")]] void SumAvx2(const float* x, const float* y, float* out, int n)
 {
     SumT<Lanes4>(x, y, out, n);
@@ -265,32 +211,10 @@ void SumBase(const float* x, const float* y, float* out, int n)
 {
     SumT<Lanes2>(x, y, out, n);
 }
-[[gnu::target("avx2")]] void BytesToFloatsAvx2(const BYTE* x, float* out, int n)
-{
-    BytesToFloatsT<Lanes8>(x, out, n);
-}
-void BytesToFloatsBase(const BYTE* x, float* out, int n)
-{
-    BytesToFloatsT<Lanes4>(x, out, n);
-}
-
-void Axpy(double p, const float* x, double q, const float* y, float* out, int n)
-{
-    (HAVE_AVX2 ? AxpyAvx2 : AxpyBase)(p, x, q, y, out, n);
-}
-void Scale(double p, const float* x, float* out, int n)
-{
-    (HAVE_AVX2 ? ScaleAvx2 : ScaleBase)(p, x, out, n);
-}
 void Sum(const float* x, const float* y, float* out, int n)
 {
     (HAVE_AVX2 ? SumAvx2 : SumBase)(x, y, out, n);
 }
-void BytesToFloats(const BYTE* x, float* out, int n)
-{
-    (HAVE_AVX2 ? BytesToFloatsAvx2 : BytesToFloatsBase)(x, out, n);
-}
-
 // Eight bytes 0/1 from the bits of a mask, lowest bit first.
 struct ByteMasks {
     std::uint64_t bytes[256];
@@ -304,52 +228,98 @@ struct ByteMasks {
 };
 constexpr ByteMasks BYTE_MASKS;
 
-template <class X>
-[[gnu::always_inline]] inline void BilevelT(const float* s, const float* f, BYTE* l, int n)
+// The same kernels with the unsmoothed picture read from its bytes: a byte converts to the
+// very double its float copy would.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Bytes4Avx2(const BYTE* x)
 {
-    using F = typename X::F;
-    using B = typename X::B;
-    int c = 0;
-    // A float difference formed in double is above 0 exactly when the first float is greater.
-    for (; c + X::N <= n; c += X::N)
-        Store(l + c, (B)(__builtin_convertvector(Load<F>(s + c) > Load<F>(f + c), B) & 1));
-    for (; c < n; ++c)
-        l[c] = static_cast<double>(s[c]) - static_cast<double>(f[c]) > 0 ? 1 : 0;
+    int v;
+    std::memcpy(&v, x, 4);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(v)));
 }
 
-[[gnu::target("avx2")]] void BilevelAvx2(const float* s, const float* f, BYTE* l, int n)
+[[gnu::target("avx2")]] void AxpyBytesAvx2(double p, const BYTE* x, double q, const float* y, float* out, int n)
+{
+    const __m256d vp = _mm256_set1_pd(p), vq = _mm256_set1_pd(q);
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        const __m256d xv = Bytes4Avx2(x + c), yv = _mm256_cvtps_pd(_mm_loadu_ps(y + c));
+        _mm_storeu_ps(out + c, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(vp, xv), _mm256_mul_pd(vq, yv))));
+    }
+    for (; c < n; ++c)
+        out[c] = static_cast<float>(p * static_cast<double>(x[c]) + q * static_cast<double>(y[c]));
+}
+
+void AxpyBytesBase(double p, const BYTE* x, double q, const float* y, float* out, int n)
+{
+    for (int c = 0; c < n; ++c)
+        out[c] = static_cast<float>(p * static_cast<double>(x[c]) + q * static_cast<double>(y[c]));
+}
+
+[[gnu::target("avx2")]] void ScaleBytesAvx2(double p, const BYTE* x, float* out, int n)
+{
+    const __m256d vp = _mm256_set1_pd(p);
+    int c = 0;
+    for (; c + 4 <= n; c += 4)
+        _mm_storeu_ps(out + c, _mm256_cvtpd_ps(_mm256_mul_pd(vp, Bytes4Avx2(x + c))));
+    for (; c < n; ++c)
+        out[c] = static_cast<float>(p * static_cast<double>(x[c]));
+}
+
+void ScaleBytesBase(double p, const BYTE* x, float* out, int n)
+{
+    for (int c = 0; c < n; ++c)
+        out[c] = static_cast<float>(p * static_cast<double>(x[c]));
+}
+
+void AxpyBytes(double p, const BYTE* x, double q, const float* y, float* out, int n)
+{
+    (HAVE_AVX2 ? AxpyBytesAvx2 : AxpyBytesBase)(p, x, q, y, out, n);
+}
+
+void ScaleBytes(double p, const BYTE* x, float* out, int n)
+{
+    (HAVE_AVX2 ? ScaleBytesAvx2 : ScaleBytesBase)(p, x, out, n);
+}
+
+// Bilevel marks of a row against the unsmoothed picture's bytes.
+[[gnu::target("avx2")]] void BilevelBytesAvx2(const float* s, const BYTE* x, BYTE* l, int n)
 {
     int c = 0;
     for (; c + 8 <= n; c += 8) {
-        const int bits = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(s + c), _mm256_loadu_ps(f + c), _CMP_GT_OQ));
+        const __m256 f = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + c))));
+        const int bits = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(s + c), f, _CMP_GT_OQ));
         std::memcpy(l + c, &BYTE_MASKS.bytes[bits], 8);
     }
-    BilevelT<Lanes8>(s + c, f + c, l + c, n - c);
-}
-void BilevelBase(const float* s, const float* f, BYTE* l, int n)
-{
-    BilevelT<Lanes4>(s, f, l, n);
-}
-void Bilevel(const float* s, const float* f, BYTE* l, int n)
-{
-    (HAVE_AVX2 ? BilevelAvx2 : BilevelBase)(s, f, l, n);
+    for (; c < n; ++c)
+        l[c] = static_cast<double>(s[c]) - static_cast<double>(x[c]) > 0 ? 1 : 0;
 }
 
-// Along the columns c0..c1-1 of F into S. The anti-causal part is kept in S itself: S[r] is
+void BilevelBytesBase(const float* s, const BYTE* x, BYTE* l, int n)
+{
+    for (int c = 0; c < n; ++c)
+        l[c] = static_cast<double>(s[c]) - static_cast<double>(x[c]) > 0 ? 1 : 0;
+}
+
+void BilevelBytes(const float* s, const BYTE* x, BYTE* l, int n)
+{
+    (HAVE_AVX2 ? BilevelBytesAvx2 : BilevelBytesBase)(s, x, l, n);
+}
+
+// Along the columns c0..c1-1 of F (read from the picture's bytes it holds) into S. The anti-causal part is kept in S itself: S[r] is
 // written only after its B[r] has been read, and B[r + 1] is read before S[r + 1] is written.
-void IsefColumns(const Isef& k, float** F, float** S, int rows, int c0, int c1, std::vector<float>& a)
+void IsefColumns(const Isef& k, BYTE** F, float** S, int rows, int c0, int c1, std::vector<float>& a)
 {
     const double b = k.b, b1 = k.b1, b2 = k.b2;
     const int n = c1 - c0;
-    Scale(b2, F[rows - 1] + c0, S[rows - 1] + c0, n);
+    ScaleBytes(b2, F[rows - 1] + c0, S[rows - 1] + c0, n);
     for (int r = rows - 2; r >= 0; --r)
-        Axpy(b2, F[r] + c0, b, S[r + 1] + c0, S[r] + c0, n);
+        AxpyBytes(b2, F[r] + c0, b, S[r + 1] + c0, S[r] + c0, n);
     a.resize(static_cast<std::size_t>(n));
     float* ap = a.data();
-    Scale(b1, F[0] + c0, ap, n);
+    ScaleBytes(b1, F[0] + c0, ap, n);
     for (int r = 0; r < rows - 1; ++r) {
         Sum(ap, S[r + 1] + c0, S[r] + c0, n);
-        Axpy(b1, F[r + 1] + c0, b, ap, ap, n);
+        AxpyBytes(b1, F[r + 1] + c0, b, ap, ap, n);
     }
     std::copy(ap, ap + n, S[rows - 1] + c0);
 }
@@ -1280,12 +1250,9 @@ try {
     FloatImage F(*this), S(*this);
     if (!L.Create(rows, cols))
         return false;
+    // F holds the enlarged picture until it becomes the gradient image; its values are exactly
+    // the bytes of m_input, which the filter and the bilevel step read instead.
     F.Allocate();
-    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-        for (int i = r0; i < r1; ++i) {
-            BytesToFloats(m_input.m_pRows[i], F[i], cols);
-        }
-    });
     if (Progress(20, "Calculando ISEF..."))
         return false;
 
@@ -1296,7 +1263,7 @@ try {
         // Narrow strips keep the running row in cache while the rows stream past.
         constexpr int STRIP = 1024;
         for (int c = c0; c < c1; c += STRIP)
-            IsefColumns(isef, F.rows, S.rows, rows, c, std::min(c1, c + STRIP), a);
+            IsefColumns(isef, m_input.m_pRows, S.rows, rows, c, std::min(c1, c + STRIP), a);
     });
     ParallelFor(rows, threads, 64, [&](int r0, int r1) {
         std::vector<float> tmp;
@@ -1311,7 +1278,7 @@ try {
             std::fill(l, l + cols, BYTE(0));
             if (i < g.i0 || i > g.i1)
                 continue;
-            Bilevel(S[i] + g.j0, F[i] + g.j0, l + g.j0, g.j1 - g.j0 + 1);
+            BilevelBytes(S[i] + g.j0, m_input.m_pRows[i] + g.j0, l + g.j0, g.j1 - g.j0 + 1);
         }
     });
     if (Progress(70, "Localizando cruce cero..."))
