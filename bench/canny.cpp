@@ -85,19 +85,25 @@ void BM_cvCanny(benchmark::State& state)
 }
 #endif
 
-void Sizes(benchmark::internal::Benchmark* b)
+// Each picture is timed with both detectors one right after the other, so that the ratio is
+// taken under the same load.
+void Register()
 {
     for (int noise : {3, 25})
         for (int threads : {1, 2})
-            for (int size : {512, 2048, 4096})
-                b->Args({size, threads, noise});
-    b->ArgNames({"size", "threads", "noise"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-
-BENCHMARK(BM_CCanny)->Apply(Sizes);
+            for (int size : {512, 2048, 4096}) {
+                std::vector<std::pair<const char*, void (*)(benchmark::State&)>> runs = {{"BM_CCanny", BM_CCanny}};
 #ifdef ZOLV_HAVE_OPENCV
-BENCHMARK(BM_cvCanny)->Apply(Sizes);
+                runs.push_back({"BM_cvCanny", BM_cvCanny});
 #endif
+                for (const auto& [name, fn] : runs)
+                    benchmark::RegisterBenchmark(name, fn)
+                        ->Args({size, threads, noise})
+                        ->ArgNames({"size", "threads", "noise"})
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
+            }
+}
 
 // Keeps the time per pixel of every run, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -137,6 +143,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    Register();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
