@@ -152,7 +152,7 @@ bool CMainFrame::CreateDrawBar()
     m_wndDrawBar->setOrientation(Qt::Vertical);
     addToolBar(Qt::RightToolBarArea, m_wndDrawBar);
     // Floating near the screen's (650, 100), hidden until a figure window opens.
-    m_wndDrawBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    m_wndDrawBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     m_wndDrawBar->move(650, 100);
     m_wndDrawBar->adjustSize();
     m_wndDrawBar->hide();

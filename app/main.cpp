@@ -1,5 +1,6 @@
 // ZOLV: outlines of shapes in grey pictures and a dictionary of Bezier figures.
 #include "app/CZOLVApp.h"
+#include "platform/CMDIFrameWnd.h"
 #include "platform/MessageBoxPresenter.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
             app.ExitInstance();
             return 1;
         }
+        // The program ends with its main window, whichever way that goes.
+        QObject::connect(app.GetMainWnd(), &QObject::destroyed, &qapp, &QCoreApplication::quit);
         result = qapp.exec();
         app.ExitInstance();
     }

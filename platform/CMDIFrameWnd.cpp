@@ -57,7 +57,9 @@ CMDIFrameWnd::~CMDIFrameWnd() = default;
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
 {
-    auto* child = qobject_cast<CMDIChildWnd*>(m_mdiArea->activeSubWindow());
+    // The current sub-window stays current while another window (a dialog, the floating
+    // drawing toolbar) has the focus: its commands still go to the window the user works in.
+    auto* child = qobject_cast<CMDIChildWnd*>(m_mdiArea->currentSubWindow());
     return (child && !child->IsDestroyed()) ? child : nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QMdiArea>
 #include <QMenu>
 #include <stdexcept>
 #include <gtest/gtest.h>
@@ -148,4 +149,21 @@ TEST(CommandActions, TriggeringAnActionRoutesItsCommand)
     a->trigger();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(a->statusTip(), QStringLiteral("Hace X"));
+}
+
+TEST(CommandRouting, CommandsStillReachTheWindowInUseWhileTheProgramIsInactive)
+{
+    Harness h;
+    const Chain chain = OpenChain(h);
+    int runs = 0;
+    chain.view->OnCommand(kCmd, [&runs] { ++runs; });
+    // What the area receives when the user switches to another program.
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(h.m_frame->GetMdiArea(), &deactivate);
+    ASSERT_EQ(h.m_frame->GetMdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(h.m_frame->MDIGetActive(), chain.child);
+    EXPECT_EQ(h.m_frame->GetActiveDocument(), chain.doc);
+    EXPECT_TRUE(h.m_frame->GetCommandState(kCmd).m_bEnabled);
+    EXPECT_TRUE(h.m_frame->RouteCommand(kCmd));
+    EXPECT_EQ(runs, 1);
 }
