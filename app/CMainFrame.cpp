@@ -219,7 +219,8 @@ void CMainFrame::OnDeleteItem()
 void CMainFrame::OnTreeEndLabelEdit(QTreeWidgetItem* item, const QString* pszText, LRESULT* pResult)
 {
     QTreeWidgetItem* edited = m_wndImageBar->EndLabelEdit(item, pszText, pResult);
-    if (!edited || !edited->parent())
+    // A refused name leaves the window's title as it was.
+    if (!edited || !edited->parent() || *pResult == 0)
         return;
     if (CBezierDoc* doc = FindFigureDocument(CImageBar::GetItemData(edited)))
         doc->SetTitle(edited->text(0));

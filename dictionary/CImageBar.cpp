@@ -42,6 +42,8 @@ CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
         b->setIconSize(picture.size());
         b->setFixedSize(picture.width() + 4, 18);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Taking the focus on a click ends a label editing in the tree before the command runs.
+        b->setFocusPolicy(Qt::StrongFocus);
         buttons->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, id] { emit commandTriggered(id); });
         return b;

@@ -230,3 +230,70 @@ TEST_F(Editing, AnImageAddedToAMarkedGroupIsUnmarked)
     EXPECT_EQ(CImageBar::GetItemImage(cutlery), CImageBar::ICON_GROUP_MARKED);
     EXPECT_FALSE(bar->Bar()->GetMarkedNames().contains(QStringLiteral("Cucharilla")));
 }
+
+TEST_F(Editing, ARefusedNameForANewImageLeavesItsWindowsTitle)
+{
+    bar->Select(bar->Group(QStringLiteral("Cubiertos")));
+    bar->AddImage();
+    CBezierDoc* doc = ActiveFigure();
+    ASSERT_NE(doc, nullptr);
+    // The framework's title of a new figure document, not the image's name.
+    ASSERT_EQ(doc->GetTitle(), QStringLiteral("Figura1"));
+    bar->Type(QString(300, QLatin1Char('x')));
+    ASSERT_EQ(app.Messages().Count(), 1);
+    EXPECT_EQ(app.Messages().Last().type, MB_OK | MB_ICONSTOP);
+    QTreeWidgetItem* added = bar->Image(QStringLiteral("Figura"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Figura1"));
+
+    bar->ClickToEdit(added);
+    bar->Type(QStringLiteral("Cucharilla"));
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Cucharilla"));
+}
+
+TEST_F(Editing, AButtonPressedWhileALabelIsEditedEndsTheEditingFirst)
+{
+    struct Case {
+        const char* name;
+        const char* item;
+        const char* typed;
+        unsigned button;
+        QStringList messages;
+        // Whether the renamed row is still there afterwards.
+        bool kept;
+    };
+    const Case cases[] = {
+        {"delete asks with the new name", "Cuchara", "Cazo", ID_DELETE_ITEM, {QStringLiteral("¿Desea eliminar: Cazo?")}, false},
+        {"new group", "Tenedor", "Trinche", ID_NEW_GROUP, {}, true},
+        {"add image", "Cubiertos", "Vajilla", ID_ADD_IMAGE, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = QString::fromUtf8(c.typed);
+        QTreeWidgetItem* item = bar->Tree()->findItems(QString::fromUtf8(c.item), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        ASSERT_NE(item, nullptr);
+        const bool group = !item->parent();
+        const int key = CImageBar::GetItemData(item);
+        bar->ClickToEdit(item);
+        ASSERT_TRUE(bar->WaitForEditor());
+        QTest::keyClick(bar->Editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(bar->Editor(), typed);
+        app.Messages().Clear();
+        app.Messages().Answer({IDYES});
+        bar->Button(c.button);
+        EXPECT_EQ(app.Messages().Texts(), c.messages);
+        const QVariant stored = dict.Scalar(group ? QStringLiteral("SELECT nombre FROM Grupo WHERE nro_grupo = ?")
+                                                  : QStringLiteral("SELECT nombre FROM Imagen WHERE nro_imagen = ?"),
+                                            {key});
+        if (c.kept) {
+            EXPECT_EQ(stored.toString(), typed);
+            EXPECT_EQ(item->text(0), typed);
+        } else {
+            EXPECT_FALSE(stored.isValid());
+            EXPECT_EQ(bar->Image(typed), nullptr);
+        }
+        // Whatever the command opened for editing is ended before the next case.
+        if (bar->Editor())
+            bar->Type(QStringLiteral("Nuevo"), true);
+    }
+}
