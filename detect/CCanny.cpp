@@ -787,7 +787,8 @@ bool CCanny::Detect(CPixelMatrix& picture)
     int threads = m_nThreads > 0 ? m_nThreads : static_cast<int>(std::thread::hardware_concurrency());
     if (m_nThreads <= 0 && pixels < (1 << 16))
         threads = 1; // not worth a thread
-    const int parts = std::max(1, std::min(threads, R / 4));
+    // Bands of at least four rows, and no more of them than could ever run at once.
+    const int parts = std::max(1, std::min({threads, R / 4, 256}));
     std::vector<BandScratch> scratch;
     try {
         scratch.resize(static_cast<std::size_t>(parts));
