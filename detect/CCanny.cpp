@@ -787,8 +787,9 @@ bool CCanny::Detect(CPixelMatrix& picture)
     int threads = m_nThreads > 0 ? m_nThreads : static_cast<int>(std::thread::hardware_concurrency());
     if (m_nThreads <= 0 && pixels < (1 << 16))
         threads = 1; // not worth a thread
-    // Bands of at least four rows, and no more of them than could ever run at once.
-    const int parts = std::max(1, std::min({threads, R / 4, 256}));
+    // A band's scratch is up to 24 rows of floats: bands of at least 16 rows keep the whole of
+    // it below the three float images the stages would otherwise need.
+    const int parts = std::max(1, std::min({threads, R / 16, 256}));
     std::vector<BandScratch> scratch;
     try {
         scratch.resize(static_cast<std::size_t>(parts));

@@ -52,7 +52,7 @@ TEST(CannyReference, SmallAndOddSizes)
 
 TEST(CannyReference, ThreadCountsGiveTheSameBytes)
 {
-    const int sizes[][2] = {{67, 53}, {130, 77}, {31, 129}};
+    const int sizes[][2] = {{67, 53}, {130, 77}, {48, 129}};
     const Params params[] = {{1.0f, 5, 3}, {2.0f, 5, 3}, {1.0f, 20, 60}, {0.8f, 0, 0}};
     unsigned seed = 7;
     for (const auto& s : sizes)
