@@ -27,6 +27,26 @@ void BuildClosedTwoCurves(CBezier& b)
     b.Close();
 }
 
+// The plain reading of the curve hit test: every curve, every sample in order, the first
+// within 2 pixels.
+bool PlainHitCurve(const CBezier& b, const QPoint& pt, int& s, double& t, QPoint& pc)
+{
+    for (int k = 0; k + 3 < b.m_nPoints; k += 3) {
+        const QPoint* P = b.m_pPoints + k;
+        for (double u = 0.0; u < 1.0; u += 0.001) {
+            const int x = static_cast<int>(CBezier::BezierPoint(P[0].x(), P[1].x(), P[2].x(), P[3].x(), u));
+            const int y = static_cast<int>(CBezier::BezierPoint(P[0].y(), P[1].y(), P[2].y(), P[3].y(), u));
+            if (std::abs(pt.x() - x) <= 2 && std::abs(pt.y() - y) <= 2) {
+                s = k;
+                t = u;
+                pc = QPoint(x, y);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(BezierMath, PointAndDerivativeOnKnownCurves)
@@ -414,23 +434,6 @@ TEST(BezierRegion, OpenFigureNegativeIndexAddsNothing)
 
 TEST(BezierHit, CurveAgreesWithPlainSamplingOnRandomFigures)
 {
-    // The plain reading: every curve, every sample in order, the first within 2 pixels.
-    const auto plain = [](const CBezier& b, const QPoint& pt, int& s, double& t, QPoint& pc) {
-        for (int k = 0; k + 3 < b.m_nPoints; k += 3) {
-            const QPoint* P = b.m_pPoints + k;
-            for (double u = 0.0; u < 1.0; u += 0.001) {
-                const int x = static_cast<int>(CBezier::BezierPoint(P[0].x(), P[1].x(), P[2].x(), P[3].x(), u));
-                const int y = static_cast<int>(CBezier::BezierPoint(P[0].y(), P[1].y(), P[2].y(), P[3].y(), u));
-                if (std::abs(pt.x() - x) <= 2 && std::abs(pt.y() - y) <= 2) {
-                    s = k;
-                    t = u;
-                    pc = QPoint(x, y);
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
     std::mt19937 rng(11);
     const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     int hits = 0;
@@ -455,7 +458,7 @@ TEST(BezierHit, CurveAgreesWithPlainSamplingOnRandomFigures)
             double t1 = -1, t2 = -1;
             QPoint p1, p2;
             const bool h1 = b.HitCurve(pt, s1, t1, p1);
-            ASSERT_EQ(h1, plain(b, pt, s2, t2, p2)) << f << " " << pt.x() << "," << pt.y();
+            ASSERT_EQ(h1, PlainHitCurve(b, pt, s2, t2, p2)) << f << " " << pt.x() << "," << pt.y();
             hits += h1;
             if (h1) {
                 EXPECT_EQ(s1, s2);
@@ -465,4 +468,74 @@ TEST(BezierHit, CurveAgreesWithPlainSamplingOnRandomFigures)
         }
     }
     EXPECT_GT(hits, 300);
+}
+
+TEST(BezierHit, CurveAgreesWithPlainSamplingAtTheEdgeOfReach)
+{
+    // A constant coordinate c evaluates a hair below c (or above, when negative), so some
+    // samples truncate one pixel outside the box of the points: a point 3 pixels beyond that
+    // box is then within reach.
+    struct Case { const char* name; std::vector<QPoint> curve; QPoint pt; };
+    const Case edges[] = {
+        {"x = 5, left of the box", {{5, 0}, {5, 30}, {5, 60}, {5, 90}}, {2, 1}},
+        {"x = -5, right of the box", {{-5, 0}, {-5, 30}, {-5, 60}, {-5, 90}}, {-2, 1}},
+        {"y = 7, above the box", {{0, 7}, {30, 7}, {60, 7}, {90, 7}}, {1, 4}},
+        {"y = -7, below the box", {{0, -7}, {30, -7}, {60, -7}, {90, -7}}, {1, -4}},
+    };
+    for (const Case& c : edges) {
+        SCOPED_TRACE(c.name);
+        CBezier b;
+        Build(b, c.curve);
+        int s1 = -1, s2 = -1;
+        double t1 = -1, t2 = -1;
+        QPoint p1, p2;
+        ASSERT_TRUE(PlainHitCurve(b, c.pt, s2, t2, p2));
+        ASSERT_TRUE(b.HitCurve(c.pt, s1, t1, p1));
+        EXPECT_EQ(t1, t2);
+        EXPECT_EQ(p1, p2);
+    }
+
+    // Points just beyond reach of a sample, where skipping samples that cannot come close
+    // enough is most easily overdone; flat, straight, degenerate and far-off curves.
+    std::mt19937 rng(5);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int hits = 0, misses = 0;
+    for (int f = 0; f < 150; ++f) {
+        CBezier b;
+        const int spread = f % 3 == 0 ? uniform(0, 4) : uniform(5, 2000);
+        const int base = f % 5 == 0 ? uniform(-1000000000, 1000000000) : 0;
+        const auto coord = [&] { return base + uniform(-spread, spread); };
+        b.AddPoint(coord(), coord());
+        for (int k = 0, curves = uniform(1, 3); k < curves; ++k) {
+            int v[6];
+            for (int& x : v)
+                x = coord();
+            const QPoint last = b.m_pPoints[b.m_nPoints - 1];
+            if (uniform(0, 3) == 0)
+                v[0] = v[2] = v[4] = last.x();
+            if (uniform(0, 3) == 0)
+                v[1] = v[3] = v[5] = last.y();
+            b.AddCurve(v[0], v[1], v[2], v[3], v[4], v[5]);
+        }
+        for (int q = 0; q < 40; ++q) {
+            const QPoint* P = b.m_pPoints + 3 * uniform(0, (b.m_nPoints - 1) / 3 - 1);
+            const double u = uniform(0, 999) / 1000.0;
+            const QPoint on(static_cast<int>(CBezier::BezierPoint(P[0].x(), P[1].x(), P[2].x(), P[3].x(), u)),
+                            static_cast<int>(CBezier::BezierPoint(P[0].y(), P[1].y(), P[2].y(), P[3].y(), u)));
+            const QPoint pt = on + QPoint(uniform(-5, 5), uniform(-5, 5));
+            int s1 = -1, s2 = -1;
+            double t1 = -1, t2 = -1;
+            QPoint p1, p2;
+            const bool h = PlainHitCurve(b, pt, s2, t2, p2);
+            ASSERT_EQ(b.HitCurve(pt, s1, t1, p1), h) << f << " " << pt.x() << "," << pt.y();
+            (h ? hits : misses) += 1;
+            if (h) {
+                EXPECT_EQ(s1, s2);
+                EXPECT_EQ(t1, t2);
+                EXPECT_EQ(p1, p2);
+            }
+        }
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(misses, 1000);
 }
