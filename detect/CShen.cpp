@@ -1020,11 +1020,42 @@ int ExactGradientsBase(const ExactWindows& w, const std::uint8_t* cand, float* f
     return ExactGradientsT<Lanes2>(w, cand, f, j0, j1);
 }
 
-void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window, int r0, int r1)
+int HalfWindow(int window, const Geometry& g)
 {
     // Beyond any image side the window is the whole image; keeps i + h from overflowing.
-    const int h = window < 0 ? -1 : std::min(window / 2, g.rows + g.cols);
+    return window < 0 ? -1 : std::min(window / 2, g.rows + g.cols);
+}
+
+// Whether the gradient can take the place of S: true when every window stays within h rows.
+bool GradientInPlace(int window, const Geometry& g)
+{
+    return HalfWindow(window, g) <= SAFE_HALF_WINDOW;
+}
+
+// The gradient of rows r0..r1-1 into F, or, when F is S itself, into S: a row of S is last read
+// for the row h + 1 below it, so each gradient row waits in a ring until then. Rows that the
+// neighbouring slices still read (the first and last h + 1) wait in `later` until every slice
+// is done.
+void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window, int r0, int r1,
+                  std::vector<std::vector<float>>& later)
+{
+    const int h = HalfWindow(window, g);
     const bool inside = h >= 0 && h <= SAFE_HALF_WINDOW;
+    const bool inPlace = F == S;
+    const int K = std::max(h, 0) + 2;
+    std::vector<float> ring(inPlace ? static_cast<std::size_t>(K) * g.cols : 0);
+    auto target = [&](int row) {
+        return inPlace ? ring.data() + static_cast<std::size_t>(row % K) * g.cols : F[row];
+    };
+    auto flush = [&](int row) {
+        if (!inPlace || row < r0)
+            return;
+        const float* src = target(row);
+        if (row <= r0 + h || row >= r1 - h - 1)
+            later[static_cast<std::size_t>(row)].assign(src, src + g.cols);
+        else
+            std::copy(src, src + g.cols, S[row]);
+    };
     const bool grouped = inside && g.j1 - g.j0 + 1 >= GROUP;
     ExactWindows fixed;
     WindowRows w;
@@ -1035,8 +1066,8 @@ void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window,
     std::vector<std::uint8_t> candidate(static_cast<std::size_t>(g.cols), 0);
     std::uint8_t* cand = candidate.data();
     float sums[GROUP];
-    for (int i = r0; i < r1; ++i) {
-        float* f = F[i];
+    for (int i = r0; i < r1; flush(i - h - 1), ++i) {
+        float* f = target(i);
         if (i < g.i0 || i > g.i1 || !inside) {
             std::fill(f, f + g.cols, 0.0f);
             if (i < g.i0 || i > g.i1 || h < 0)
@@ -1076,6 +1107,8 @@ void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window,
             j = jb + GROUP - 1;
         }
     }
+    for (int row = std::max(r0, r1 - h - 1); row < r1; ++row)
+        flush(row);
 }
 
 // Histogram bin of a gradient; values the scale cannot place (not a number, or pushed past the
@@ -1250,9 +1283,9 @@ try {
     FloatImage F(*this), S(*this);
     if (!L.Create(rows, cols))
         return false;
-    // F holds the enlarged picture until it becomes the gradient image; its values are exactly
-    // the bytes of m_input, which the filter and the bilevel step read instead.
-    F.Allocate();
+    // F, the enlarged picture as floats, would hold exactly the bytes of m_input, which the
+    // filter and the bilevel step read instead; the gradient image that follows it is written
+    // over S where the window allows, so F is allocated only for the widest windows.
     if (Progress(20, "Calculando ISEF..."))
         return false;
 
@@ -1284,17 +1317,30 @@ try {
     if (Progress(70, "Localizando cruce cero..."))
         return false;
 
-    ParallelFor(rows, threads, 16, [&](int r0, int r1) {
-        GradientRows(L.m_pRows, S.rows, F.rows, g, m_nWindow, r0, r1);
-    });
-    S.Release();
+    // Windows that stay within h rows let the gradient take S's place; wider ones get F.
+    const bool inPlace = GradientInPlace(m_nWindow, g);
+    if (!inPlace)
+        F.Allocate();
+    float** gradient = inPlace ? S.rows : F.rows;
+    {
+        std::vector<std::vector<float>> later(static_cast<std::size_t>(rows));
+        ParallelFor(rows, threads, 16, [&](int r0, int r1) {
+            GradientRows(L.m_pRows, S.rows, gradient, g, m_nWindow, r0, r1, later);
+        });
+        for (int i = 0; i < rows; ++i)
+            if (!later[static_cast<std::size_t>(i)].empty())
+                std::copy(later[static_cast<std::size_t>(i)].begin(), later[static_cast<std::size_t>(i)].end(), S[i]);
+    }
+    if (!inPlace)
+        S.Release();
     if (Progress(90, "Thresholding..."))
         return false;
 
-    m_ppGradient = F.rows;
+    m_ppGradient = gradient;
     Threshold(threads);
     m_ppGradient = nullptr;
     F.Release();
+    S.Release();
     L.Free();
 
     for (int i = 0; i < R; ++i) {

@@ -391,29 +391,34 @@ bool CountedAllocation(std::size_t)
 // as it was and can be run again.
 TEST(ShenDetect, OutOfMemoryAtAnyAllocationStopsTheRun)
 {
-    const Bytes pic = Blocks(12, 20);
-    const Bytes expected = RunShen(pic, {}).picture;
-    bool finished = false;
-    int failures = 0;
-    for (int allowed = 0; !finished && allowed < 2000; ++allowed) {
-        SCOPED_TRACE(allowed);
-        CPixelMatrix m(12, 20);
-        for (int i = 0; i < 12; ++i)
-            for (int j = 0; j < 20; ++j)
-                m.m_pRows[i][j] = pic[i][j];
-        CShen shen;
-        shen.m_nThreads = 2;
-        g_allocationsLeft = allowed;
-        const auto previous = CPixelMatrix::SetAllocHook(CountedAllocation);
-        finished = shen.Detect(m);
-        CPixelMatrix::SetAllocHook(previous);
-        EXPECT_EQ(shen.m_ppGradient, nullptr);
-        for (int i = 0; i < 12; ++i)
-            for (int j = 0; j < 20; ++j)
-                ASSERT_EQ(m.m_pRows[i][j], finished ? expected[i][j] : pic[i][j]) << i << "," << j;
-        failures += !finished;
+    for (int window : {7, 60}) {
+        SCOPED_TRACE(window);
+        const Bytes pic = Blocks(12, 20);
+        const Bytes expected = RunShen(pic, With([&](auto& p) { p.window = window; })).picture;
+        bool finished = false;
+        int failures = 0;
+        for (int allowed = 0; !finished && allowed < 2000; ++allowed) {
+            SCOPED_TRACE(allowed);
+            CPixelMatrix m(12, 20);
+            for (int i = 0; i < 12; ++i)
+                for (int j = 0; j < 20; ++j)
+                    m.m_pRows[i][j] = pic[i][j];
+            CShen shen;
+            shen.m_nThreads = 2;
+            shen.m_nWindow = window;
+            g_allocationsLeft = allowed;
+            const auto previous = CPixelMatrix::SetAllocHook(CountedAllocation);
+            finished = shen.Detect(m);
+            CPixelMatrix::SetAllocHook(previous);
+            EXPECT_EQ(shen.m_ppGradient, nullptr);
+            for (int i = 0; i < 12; ++i)
+                for (int j = 0; j < 20; ++j)
+                    ASSERT_EQ(m.m_pRows[i][j], finished ? expected[i][j] : pic[i][j]) << i << "," << j;
+            failures += !finished;
+        }
+        EXPECT_TRUE(finished);
+        // At least the two byte matrices, the bilevel matrix and one float image, each a row array
+        // and 66 rows, were refused one allocation at a time.
+        EXPECT_GE(failures, 4 * 67);
     }
-    EXPECT_TRUE(finished);
-    // Two byte matrices, the bilevel matrix and two float images, each a row array and 66 rows.
-    EXPECT_GE(failures, 5 * 67);
 }
