@@ -1,6 +1,10 @@
 #include "workspace/CChildFrame.h"
 
-CChildFrame::CChildFrame() = default;
+#include "resources/Pictures.h"
+#include "resources/resource.h"
+
+// Picture windows carry their document type's icon, not the toolkit's logo.
+CChildFrame::CChildFrame() { setWindowIcon(AfxLoadIcon(IDI_ZOLVTYPE)); }
 CChildFrame::~CChildFrame() = default;
 
 bool CChildFrame::PreCreateWindow(CREATESTRUCT& cs)

@@ -129,6 +129,11 @@ TEST_F(FigureFlow, OpenedFromTheTreeEditedAndSavedWithCtrlG)
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(m_frame->GetFigureWindowCount(), 1);
     EXPECT_TRUE(m_frame->GetDrawBar()->isVisible());
+    // The picture commands have no handler in a figure window; saving has.
+    m_frame->UpdateCommandUI();
+    for (unsigned id : {ID_RECOGNIZE, ID_RESTORE_IMAGE, ID_OPTIONS, ID_SHOW_PROGRESS, ID_FILE_PRINT})
+        EXPECT_FALSE(ToolButton(m_frame->GetToolBar(), id)->isEnabled()) << id;
+    EXPECT_TRUE(ToolButton(m_frame->GetToolBar(), ID_FILE_SAVE)->isEnabled());
 
     const Rows expected = DragAnchor3(view, before, QPoint(17, -9));
     EXPECT_TRUE(doc->IsModified());

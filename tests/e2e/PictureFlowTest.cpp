@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -211,6 +213,31 @@ TEST_F(PictureFlow, ASecondWindowOnASampleShowsClickPositions)
     EXPECT_EQ(second->GetParentFrame()->windowTitle(), "Img1.bmp:2");
     EXPECT_EQ(first->GetParentFrame()->windowTitle(), "Img1.bmp:1");
     EXPECT_EQ(second->GetParentFrame()->pos(), QPoint(0, 0));
+
+    // Both title bars show the magnifying glass of the picture type (its brown handle), not
+    // the toolkit's green logo.
+    for (CZOLVView* v : {first, second}) {
+        CMDIChildWnd* f = v->GetParentFrame();
+        QStyleOptionTitleBar opt;
+        opt.initFrom(f);
+        opt.subControls = QStyle::SC_TitleBarSysMenu;
+        opt.titleBarFlags = f->windowFlags();
+        opt.rect = QRect(0, 0, f->width(), f->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, f));
+        const QRect menu = f->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarSysMenu, f);
+        ASSERT_FALSE(menu.isEmpty());
+        const QImage bar = f->grab(menu).toImage();
+        int brown = 0;
+        int green = 0;
+        for (int y = 0; y < bar.height(); ++y) {
+            for (int x = 0; x < bar.width(); ++x) {
+                const QColor c = bar.pixelColor(x, y);
+                brown += c.red() > c.green() + 25 && c.green() > c.blue() + 25 ? 1 : 0;
+                green += c.green() > c.red() + 60 && c.green() > c.blue() + 60 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(brown, 0) << f->windowTitle().toStdString();
+        EXPECT_EQ(green, 0) << f->windowTitle().toStdString();
+    }
 
     QTest::mouseClick(second->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(m_frame->GetMessageText(), "(50,50)");
