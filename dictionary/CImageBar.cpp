@@ -346,6 +346,13 @@ QTreeWidgetItem* CImageBar::AddImage()
 
 int CImageBar::DeleteSelected()
 {
+    // A label still open for editing (the command came from the menu) is written first, as its
+    // losing the focus would: the question then names what the tree shows, and no renaming
+    // arrives for a row already gone.
+    if (QWidget* editor = m_tree->indexWidget(m_tree->currentIndex())) {
+        emit m_labelDelegate->commitData(editor);
+        emit m_labelDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
     QTreeWidgetItem* item = GetSelectedItem();
     if (!item) {
         AfxMessageBox(QStringLiteral("Debe seleccionar la figura o grupo a eliminar"), MB_OK);

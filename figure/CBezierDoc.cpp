@@ -3,7 +3,9 @@
 #include "platform/core/MessageBox.h"
 #include "resource.h"
 
+#include <array>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -14,6 +16,10 @@ constexpr int kDefaultShape[4][6] = {
     {186, 247, 188, 289, 210, 319},
     {273, 322, 334, 320, 353, 293},
 };
+
+// Stored coordinates beyond this are refused: the editor's arithmetic (frames, repaint boxes,
+// drags) must stay far from the ends of the integer range, and no window is that large.
+constexpr int kMaxCoordinate = 1000000;
 
 } // namespace
 
@@ -40,10 +46,24 @@ bool CBezierDoc::LoadCurves(int nImage)
             for (const auto& r : kDefaultShape)
                 m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
         } else {
+            std::vector<std::array<int, 6>> rows;
             while (!m_set.IsEOF()) {
-                m_bezier.AddCurve(m_set.m_X1, m_set.m_Y1, m_set.m_X2, m_set.m_Y2, m_set.m_X3, m_set.m_Y3);
+                rows.push_back({m_set.m_X1, m_set.m_Y1, m_set.m_X2, m_set.m_Y2, m_set.m_X3, m_set.m_Y3});
                 m_set.MoveNext();
             }
+            for (const auto& r : rows)
+                for (int v : r)
+                    if (v < -kMaxCoordinate || v > kMaxCoordinate) {
+                        // Closed, so that the stored figure cannot be saved over.
+                        m_set.Close();
+                        AfxMessageBox(QStringLiteral("La figura guardada tiene coordenadas fuera de rango "
+                                                     "(más de %1 píxeles): no se puede editar")
+                                          .arg(kMaxCoordinate),
+                                      MB_OK);
+                        return false;
+                    }
+            for (const auto& r : rows)
+                m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
         }
     } catch (const CDBException& e) {
         // A half-read figure must never be saved over the stored one.

@@ -13,7 +13,8 @@ public:
     ~CBezierDoc() override;
 
     // Records the image and appends its stored curves to the figure (the default shape when
-    // it has none), then closes the figure. False only when the database could not be opened.
+    // it has none), then closes the figure. False when the database could not be opened or the
+    // stored figure has coordinates too large to edit (the figure then stays empty).
     bool LoadCurves(int nImage);
 
     bool IsModified() override;

@@ -251,21 +251,23 @@ TEST_F(Editing, ARefusedNameForANewImageLeavesItsWindowsTitle)
     EXPECT_EQ(doc->GetTitle(), QStringLiteral("Cucharilla"));
 }
 
-TEST_F(Editing, AButtonPressedWhileALabelIsEditedEndsTheEditingFirst)
+TEST_F(Editing, ACommandGivenWhileALabelIsEditedEndsTheEditingFirst)
 {
     struct Case {
         const char* name;
         const char* item;
         const char* typed;
         unsigned button;
+        bool menu; // the command comes from the menu, which leaves the editor its focus
         QStringList messages;
         // Whether the renamed row is still there afterwards.
         bool kept;
     };
     const Case cases[] = {
-        {"delete asks with the new name", "Cuchara", "Cazo", ID_DELETE_ITEM, {QStringLiteral("¿Desea eliminar: Cazo?")}, false},
-        {"new group", "Tenedor", "Trinche", ID_NEW_GROUP, {}, true},
-        {"add image", "Cubiertos", "Vajilla", ID_ADD_IMAGE, {}, true},
+        {"delete asks with the new name", "Cuchara", "Cazo", ID_DELETE_ITEM, false, {QStringLiteral("¿Desea eliminar: Cazo?")}, false},
+        {"delete from the menu alike", "Cuadrado", "Caja", ID_DELETE_ITEM, true, {QStringLiteral("¿Desea eliminar: Caja?")}, false},
+        {"new group", "Tenedor", "Trinche", ID_NEW_GROUP, false, {}, true},
+        {"add image", "Cubiertos", "Vajilla", ID_ADD_IMAGE, false, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +282,10 @@ TEST_F(Editing, AButtonPressedWhileALabelIsEditedEndsTheEditingFirst)
         QTest::keyClicks(bar->Editor(), typed);
         app.Messages().Clear();
         app.Messages().Answer({IDYES});
-        bar->Button(c.button);
+        if (c.menu)
+            ASSERT_TRUE(frame->RouteCommand(c.button));
+        else
+            bar->Button(c.button);
         EXPECT_EQ(app.Messages().Texts(), c.messages);
         const QVariant stored = dict.Scalar(group ? QStringLiteral("SELECT nombre FROM Grupo WHERE nro_grupo = ?")
                                                   : QStringLiteral("SELECT nombre FROM Imagen WHERE nro_imagen = ?"),

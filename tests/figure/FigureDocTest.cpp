@@ -227,6 +227,44 @@ TEST(FigureDoc, WithoutTheDatabaseNothingLoadsAndSavingIsRefused)
     EXPECT_TRUE(doc.IsModified());
 }
 
+TEST(FigureDoc, CoordinatesTooLargeToEditAreRefusedAndKeptAsStored)
+{
+    struct Case {
+        const char* name;
+        int xy[6]; // the second of two rows
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a million either way still loads", {1000000, -1000000, -1000000, 1000000, 0, 0}, true},
+        {"one past a million", {0, 0, 1000001, 0, 0, 0}, false},
+        {"the ends of the integer range", {2147483647, -2147483647 - 1, 0, 0, 2147483647, 2147483647}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDictionary dict(TempDictionary::Empty);
+        InsertRow(dict, 5, 0, {10, 11, 12, 13, 14, 15});
+        InsertRow(dict, 5, 1, {c.xy[0], c.xy[1], c.xy[2], c.xy[3], c.xy[4], c.xy[5]});
+        const QList<QVariantList> before = StoredRows(dict, 5);
+        MessageBoxRecorder messages;
+        CBezierDoc doc;
+        EXPECT_EQ(doc.LoadCurves(5), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(doc.m_bezier.m_nPoints, 7);
+            EXPECT_EQ(messages.Count(), 0);
+            continue;
+        }
+        EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("fuera de rango"))) << messages.Last().text.toStdString();
+        EXPECT_EQ(messages.Last().type, MB_OK);
+        // Saving the empty figure would wipe the stored one: refused.
+        doc.SetModifiedFlag(true);
+        EXPECT_FALSE(doc.OnSaveDocument(QString()));
+        EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
+        EXPECT_EQ(StoredRows(dict, 5), before);
+    }
+}
+
 TEST(FigureDoc, ADocumentThatWasNeverLoadedCannotBeSaved)
 {
     TempDictionary dict(TempDictionary::Sample);
