@@ -210,6 +210,47 @@ TEST_F(RecognitionFlow, TheRoadOfOneRecognition)
     EXPECT_TRUE(ShowsPicture(view, original)) << "the restored picture is shown, not the outlines";
 }
 
+// A marked group searches for all its images, in tree order; the cutlery sample answers them.
+TEST_F(RecognitionFlow, AMarkedGroupSearchesForEachOfItsImages)
+{
+    CZOLVView* view = OpenPicture(Sample("Img2rg.bmp"));
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(MarkInTree(m_tree, "Cubiertos"));
+    EXPECT_EQ(CImageBar::GetItemImage(FindTreeItem(m_tree, "Cubiertos")), CImageBar::ICON_GROUP_MARKED);
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    EXPECT_EQ(view->m_progressDlg.ReportText(), "Buscando:\n  Tenedor\n  Cuchara\n  Cuchillo\n");
+    ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 30000));
+    EXPECT_TRUE(IsEdgeMap(PictureOf(view->GetDocument()->m_dib)));
+
+    struct Click {
+        QPoint at;
+        const char* name; // null: no popup
+    };
+    const Click clicks[] = {
+        {{240, 100}, "Tenedor"}, {{60, 100}, "Cuchara"}, {{140, 100}, "Cuchillo"}, {{10, 100}, nullptr}, // the frame
+    };
+    for (const Click& c : clicks) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, c.at);
+        if (!c.name) {
+            EXPECT_EQ(view->m_pShapeInfo, nullptr) << "Rectangulo was not searched for";
+            continue;
+        }
+        ASSERT_TRUE(view->m_pShapeInfo) << c.name;
+        EXPECT_TRUE(view->m_pShapeInfo->Text().startsWith(QStringLiteral("Nombre: %1\n").arg(c.name)))
+            << view->m_pShapeInfo->Text().toStdString();
+    }
+
+    // Unmarking one image unmarks the group, and the next run leaves that image out.
+    ASSERT_TRUE(MarkInTree(m_tree, "Cuchara"));
+    EXPECT_EQ(CImageBar::GetItemImage(FindTreeItem(m_tree, "Cubiertos")), CImageBar::ICON_GROUP);
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    EXPECT_EQ(view->m_progressDlg.ReportText(), "Buscando:\n  Tenedor\n  Cuchillo\n");
+    ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 30000));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(60, 100));
+    EXPECT_EQ(view->m_pShapeInfo, nullptr) << "Cuchara is no longer searched for";
+}
+
 TEST_F(RecognitionFlow, CannyChosenInTheOptionsDialogRecognisesNext)
 {
     const QString path = Sample("Img2.bmp");
@@ -273,6 +314,10 @@ TEST_F(RecognitionFlow, ATwentyFourBitPictureIsShownButNotRecognised)
     EXPECT_EQ(view->m_pJob, nullptr);
     EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
     EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
+
+    // Not a sample: a click tells its position in the status bar.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(3, 2));
+    EXPECT_EQ(m_frame->GetMessageText(), "(3,2)");
 }
 
 // A window closed while its picture is being recognised, with and without the progress window
