@@ -119,15 +119,41 @@ void ParallelFor(int n, int threads, int minSlice, Fn fn)
 }
 
 // Float images are released on every way out of a run.
+// Float images are released on every way out of a run. A zeroed one comes from the detector
+// base; the smoothed image, whose every row is written before it is read, skips the zeroing, so
+// that its pages are first touched by the threads that fill them. Both ask the allocation hook.
 struct FloatImage {
     CEdgeDetector& owner;
     float** rows = nullptr;
+    bool zeroed = true;
     explicit FloatImage(CEdgeDetector& d) : owner(d) {}
     ~FloatImage() { Release(); }
     void Allocate() { rows = owner.AllocFloatImage(); }
+    void AllocateUnzeroed()
+    {
+        const std::size_t n = static_cast<std::size_t>(owner.m_nRows), w = static_cast<std::size_t>(owner.m_nCols);
+        zeroed = false;
+        rows = CPixelMatrix::AllocAllowed(n * sizeof(float*)) ? new (std::nothrow) float*[n]() : nullptr;
+        if (!rows)
+            throw std::bad_alloc();
+        for (std::size_t r = 0; r < n; ++r) {
+            rows[r] = CPixelMatrix::AllocAllowed(w * sizeof(float)) ? new (std::nothrow) float[w] : nullptr;
+            if (!rows[r]) {
+                Release();
+                throw std::bad_alloc();
+            }
+        }
+    }
     void Release()
     {
-        owner.FreeFloatImage(rows);
+        if (zeroed) {
+            owner.FreeFloatImage(rows);
+        } else if (rows) {
+            // Rows not reached by a failed allocation are null; deleting null does nothing.
+            for (int r = 0; r < owner.m_nRows; ++r)
+                delete[] rows[r];
+            delete[] rows;
+        }
         rows = nullptr;
     }
     float* operator[](int r) const { return rows[r]; }
@@ -1289,7 +1315,7 @@ try {
     if (Progress(20, "Calculando ISEF..."))
         return false;
 
-    S.Allocate();
+    S.AllocateUnzeroed();
     const Isef isef = MakeIsef(m_dSmoothing);
     ParallelFor(cols, threads, 256, [&](int c0, int c1) {
         std::vector<float> a;
