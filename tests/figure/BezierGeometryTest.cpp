@@ -539,3 +539,43 @@ TEST(BezierHit, CurveAgreesWithPlainSamplingAtTheEdgeOfReach)
     EXPECT_GT(hits, 1000);
     EXPECT_GT(misses, 1000);
 }
+
+TEST(BezierPoints, SplittingACurveLeavesItsStartAnchorSelected)
+{
+    // Anchors at x = 0, 30, 60; each split puts a new anchor after the curve's start.
+    struct Case { int selected; int curve; int expected; };
+    const Case cases[] = {{0, 0, 0}, {3, 3, 3}, {3, 0, 6}, {6, 3, 9}, {0, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << " split " << c.curve);
+        CBezier b;
+        Build(b, {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}});
+        b.m_bSelected = true;
+        b.m_nSelected = c.selected;
+        const QPoint anchor = b.m_pPoints[c.selected];
+        ASSERT_TRUE(b.InsertPoint(QPoint(c.curve * 10 + 15, 0), c.curve, 0.5));
+        EXPECT_TRUE(b.m_bSelected);
+        EXPECT_EQ(b.m_nSelected, c.expected);
+        EXPECT_EQ(b.m_pPoints[b.m_nSelected], anchor);
+    }
+}
+
+TEST(BezierHit, UnfinishedLastCurveIsNoCurve)
+{
+    // Two curve records not yet closed: the second has no end anchor, so it is neither hit,
+    // nor boxed, nor drawn from points that do not exist.
+    CBezier b;
+    b.AddCurve(0, 0, 30, 0, 60, 0);
+    b.AddCurve(90, 0, 90, 30, 90, 60);
+    int s = -1;
+    double t = -1;
+    QPoint pc;
+    EXPECT_TRUE(b.HitCurve(QPoint(45, 1), s, t, pc));
+    EXPECT_EQ(s, 0);
+    for (const QPoint pt : {QPoint(90, 45), QPoint(90, 60), QPoint(91, 30)}) {
+        SCOPED_TRACE(testing::Message() << pt.x() << "," << pt.y());
+        EXPECT_FALSE(b.HitCurve(pt, s, t, pc));
+    }
+    b.InvalidateCurve(3);
+    b.InvalidateCurve(4);
+    EXPECT_TRUE(b.m_rgnUpdate.isEmpty());
+}

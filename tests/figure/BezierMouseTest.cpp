@@ -218,6 +218,29 @@ TEST(BezierMouse, DraggingTheStartOfAClosedFigureKeepsItClosed)
         EXPECT_EQ(b.m_pPoints[i], before[i]);
 }
 
+TEST(BezierMouse, DraggingTheEndsOfAnOpenFigureMovesTheirOneHandle)
+{
+    struct Case { int anchor; QPoint to; std::vector<QPoint> expected; QRegion region; };
+    const Case cases[] = {
+        // Curve 1 before (y = 50) and after, now rising monotonically from 50 to 70, and
+        // handle 5 before and after; there is no curve or handle past the end.
+        {6, {60, 70}, {{0, 50}, {10, 50}, {20, 50}, {30, 50}, {40, 50}, {50, 70}, {60, 70}}, Box(27, 47, 63, 73)},
+        // Curve 0 and handle 1, now between y = 30 and 50; nothing before the start.
+        {0, {0, 30}, {{0, 30}, {10, 30}, {20, 50}, {30, 50}, {40, 50}, {50, 50}, {60, 50}}, Box(-3, 27, 33, 53)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchor);
+        CBezier b;
+        BuildStraight(b);
+        b.m_nTool = TOOL_EDIT;
+        ASSERT_TRUE(b.MouseDown(b.m_pPoints[c.anchor]));
+        ASSERT_EQ(b.m_nDragIndex, c.anchor);
+        b.MouseMove(c.to);
+        EXPECT_EQ(Points(b), c.expected);
+        EXPECT_EQ(b.m_rgnUpdate, c.region);
+    }
+}
+
 TEST(BezierMouse, InsertToolSplitsAtTheCurvePoint)
 {
     CBezier b;
