@@ -42,8 +42,6 @@ CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
         b->setIconSize(picture.size());
         b->setFixedSize(picture.width() + 4, 18);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        // Taking the focus on a click ends a label editing in the tree before the command runs.
-        b->setFocusPolicy(Qt::StrongFocus);
         buttons->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, id] { emit commandTriggered(id); });
         return b;
@@ -179,6 +177,15 @@ void CImageBar::EditLabel(QTreeWidgetItem* item)
     m_tree->setCurrentItem(item);
     m_tree->scrollToItem(item);
     m_tree->editItem(item, 0);
+}
+
+void CImageBar::EndOpenLabelEdit()
+{
+    // Written as the editor's losing the focus would write it.
+    if (QWidget* editor = m_tree->indexWidget(m_tree->currentIndex())) {
+        emit m_labelDelegate->commitData(editor);
+        emit m_labelDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 QTreeWidgetItem* CImageBar::GetSelectedItem() const
@@ -346,13 +353,9 @@ QTreeWidgetItem* CImageBar::AddImage()
 
 int CImageBar::DeleteSelected()
 {
-    // A label still open for editing (the command came from the menu) is written first, as its
-    // losing the focus would: the question then names what the tree shows, and no renaming
-    // arrives for a row already gone.
-    if (QWidget* editor = m_tree->indexWidget(m_tree->currentIndex())) {
-        emit m_labelDelegate->commitData(editor);
-        emit m_labelDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+    // Neither the buttons nor the menu take the focus from a label being edited: it is written
+    // now, so the question names what the tree shows and no renaming arrives for a row gone.
+    EndOpenLabelEdit();
     QTreeWidgetItem* item = GetSelectedItem();
     if (!item) {
         AfxMessageBox(QStringLiteral("Debe seleccionar la figura o grupo a eliminar"), MB_OK);

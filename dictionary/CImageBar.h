@@ -41,6 +41,8 @@ public:
     QTreeWidgetItem* InsertItem(const QString& text, int data, int image, int selectedImage,
                                 QTreeWidgetItem* parent);
     void EditLabel(QTreeWidgetItem* item);
+    // A label still open for editing is written (or refused) now.
+    void EndOpenLabelEdit();
     void ToggleMark(QTreeWidgetItem* item);
     QTreeWidgetItem* GetFirstMarkedImage() const;
     QTreeWidgetItem* GetNextMarkedImage(QTreeWidgetItem* item) const;
