@@ -171,6 +171,27 @@ TEST_F(PictureFlow, SavedOutlinesAreWhatRestoreShows)
     EXPECT_EQ(m_app.Messages().Count(), 0);
 }
 
+// The file changed size on disk and was restored during the run: the run's map no longer
+// fits, and the restored picture stays as the file holds it.
+TEST_F(PictureFlow, ARestoreToAnotherSizeDuringARunKeepsTheRestoredPicture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Muestra.bmp");
+    ASSERT_TRUE(QFile::copy(Sample("Img2.bmp"), path));
+    CZOLVView* view = Open(path);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(Recognise(view));
+    ASSERT_TRUE(view->m_pJob);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(Sample("Img1.bmp"), path));
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Reconocimiento", "&Restaurar Imagen"));
+    const Grey bigger = ReadGreyFile(Sample("Img1.bmp"));
+    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), bigger));
+    ASSERT_TRUE(WaitFor([&] { return Finished(view); }, 30000));
+    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), bigger));
+    EXPECT_EQ(m_app.Messages().Count(), 0);
+}
+
 TEST_F(PictureFlow, AFileThatIsNoPictureOpensNothing)
 {
     QTemporaryDir dir;

@@ -293,31 +293,57 @@ TEST_F(RecognitionFlow, CannyChosenInTheOptionsDialogRecognisesNext)
     EXPECT_EQ(g_bCannySelected, 1);
 }
 
-TEST_F(RecognitionFlow, ATwentyFourBitPictureIsShownButNotRecognised)
+// Pictures of other depths open and show, but are not recognised.
+TEST_F(RecognitionFlow, OnlyEightBitPicturesAreRecognised)
 {
     QTemporaryDir dir;
-    BmpFields f;
-    f.width = 6;
-    f.height = 4;
-    f.bpp = 24;
-    const QString path = dir.filePath("Color.bmp");
-    ASSERT_TRUE(WriteBytes(path, BuildBmp(f)));
-    CZOLVView* view = OpenPicture(path);
+    for (int bpp : {1, 4, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        BmpFields f;
+        f.width = 6;
+        f.height = 4;
+        f.bpp = bpp;
+        const QString path = dir.filePath(QStringLiteral("Color%1.bmp").arg(bpp));
+        ASSERT_TRUE(WriteBytes(path, BuildBmp(f)));
+        m_app.Messages().Clear();
+        CZOLVView* view = OpenPicture(path);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(m_app.Messages().Count(), 0);
+
+        ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+        ASSERT_EQ(m_app.Messages().Count(), 1);
+        EXPECT_EQ(m_app.Messages().Last().text, QStringLiteral("El formato del bitmap es %1 bpp. Debe ser de 8 bpp").arg(bpp));
+        EXPECT_EQ(m_app.Messages().Last().caption, "Error");
+        EXPECT_EQ(m_app.Messages().Last().type & MB_ICONERROR, unsigned(MB_ICONERROR));
+        EXPECT_EQ(view->m_pJob, nullptr);
+        EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
+        EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
+
+        // Not a sample: a click tells its position in the status bar.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(3, 2));
+        EXPECT_EQ(m_frame->GetMessageText(), "(3,2)");
+    }
+}
+
+// Without a dictionary file the program still recognises: nothing can be marked.
+TEST(RecognitionWithoutDictionary, TheRunSearchesForNothing)
+{
+    ResetOptions();
+    AppFixture app;
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(app.Messages().Count(), 1) << "the missing file is reported once, at start-up";
+    CMainFrame* frame = app.MainFrame();
+    FileDialogAnswer answer(Sample("Img2.bmp"));
+    ASSERT_TRUE(ClickToolButton(frame, frame->GetToolBar(), ID_FILE_OPEN));
+    auto* view = qobject_cast<CZOLVView*>(frame->GetActiveView());
     ASSERT_TRUE(view);
-    EXPECT_EQ(m_app.Messages().Count(), 0);
-
-    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
-    ASSERT_EQ(m_app.Messages().Count(), 1);
-    EXPECT_EQ(m_app.Messages().Last().text, "El formato del bitmap es 24 bpp. Debe ser de 8 bpp");
-    EXPECT_EQ(m_app.Messages().Last().caption, "Error");
-    EXPECT_EQ(m_app.Messages().Last().type & MB_ICONERROR, unsigned(MB_ICONERROR));
-    EXPECT_EQ(view->m_pJob, nullptr);
-    EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
-    EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
-
-    // Not a sample: a click tells its position in the status bar.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(3, 2));
-    EXPECT_EQ(m_frame->GetMessageText(), "(3,2)");
+    ASSERT_TRUE(ClickToolButton(frame, frame->GetToolBar(), ID_RECOGNIZE));
+    EXPECT_EQ(view->m_progressDlg.ReportText(), "Buscando:\n");
+    ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 30000));
+    EXPECT_TRUE(IsEdgeMap(PictureOf(view->GetDocument()->m_dib)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(140, 100));
+    EXPECT_EQ(view->m_pShapeInfo, nullptr);
+    EXPECT_EQ(app.Messages().Count(), 1);
 }
 
 // A window closed while its picture is being recognised, with and without the progress window
