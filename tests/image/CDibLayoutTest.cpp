@@ -201,7 +201,9 @@ TEST(CDibLayout, ImageSizeFieldIsMadeExact)
         CDib dib;
         ASSERT_TRUE(ReadBytesInto(dib, BuildBmp(f))) << field;
         EXPECT_EQ(dib.GetImageByteCount(), 24u) << field;
-        EXPECT_EQ(WriteToBytes(dib).size(), 1102) << field;
+        const QByteArray out = WriteToBytes(dib);
+        EXPECT_EQ(out.size(), 1102) << field;
+        EXPECT_EQ(Get32(out, 34), 24u) << field; // the written header tells what follows
     }
 }
 
@@ -240,6 +242,23 @@ TEST(CDibLayout, LoadFromPathAndCopies)
     EXPECT_EQ(dib.m_pBits, nullptr);
     EXPECT_EQ(dib.m_nLastRow, 0);
     EXPECT_EQ(dib.m_nStride, 0);
+}
+
+TEST(CDibLayout, AFileThatCannotBeOpenedLeavesThePictureEmpty)
+{
+    MessageBoxRecorder boxes;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.bmp");
+    ASSERT_TRUE(WriteBytes(path, GreyBmp8(5, 3, Pattern)));
+    CDib dib;
+    ASSERT_TRUE(dib.LoadFromPath(path));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_FALSE(dib.LoadFromPath(path));
+    EXPECT_TRUE(dib.IsEmpty());
+    EXPECT_EQ(dib.m_pBits, nullptr);
+    EXPECT_EQ(dib.m_nLastRow, 0);
+    EXPECT_EQ(dib.m_nStride, 0);
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 TEST(CDibLayout, SerializeIsAPlainBmpStream)
