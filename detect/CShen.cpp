@@ -4,14 +4,15 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <exception>
-#include <immintrin.h>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <new>
 #include <thread>
 #include <vector>
+
+#include <immintrin.h>
 
 CShen::CShen(const CShen& prototype)
     : CEdgeDetector()
@@ -118,7 +119,6 @@ void ParallelFor(int n, int threads, int minSlice, Fn fn)
             std::rethrow_exception(e);
 }
 
-// Float images are released on every way out of a run.
 // Float images are released on every way out of a run. A zeroed one comes from the detector
 // base; the smoothed image, whose every row is written before it is read, skips the zeroing, so
 // that its pages are first touched by the threads that fill them. Both ask the allocation hook.
@@ -174,7 +174,8 @@ Isef MakeIsef(double b)
     return f;
 }
 
-const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+// Asked while the program's constructors run, so the processor is examined first.
+const bool HAVE_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 struct Lanes4 {
     static constexpr int N = 4;
@@ -182,13 +183,6 @@ struct Lanes4 {
     using F = float __attribute__((vector_size(16)));
     using I = int __attribute__((vector_size(16)));
     using B = std::uint8_t __attribute__((vector_size(4)));
-};
-
-struct Lanes8 {
-    static constexpr int N = 8;
-    using F = float __attribute__((vector_size(32)));
-    using I = int __attribute__((vector_size(32)));
-    using B = std::uint8_t __attribute__((vector_size(8)));
 };
 
 struct Lanes2 {
@@ -241,6 +235,7 @@ void Sum(const float* x, const float* y, float* out, int n)
 {
     (HAVE_AVX2 ? SumAvx2 : SumBase)(x, y, out, n);
 }
+
 // Eight bytes 0/1 from the bits of a mask, lowest bit first.
 struct ByteMasks {
     std::uint64_t bytes[256];
@@ -331,8 +326,9 @@ void BilevelBytes(const float* s, const BYTE* x, BYTE* l, int n)
     (HAVE_AVX2 ? BilevelBytesAvx2 : BilevelBytesBase)(s, x, l, n);
 }
 
-// Along the columns c0..c1-1 of F (read from the picture's bytes it holds) into S. The anti-causal part is kept in S itself: S[r] is
-// written only after its B[r] has been read, and B[r + 1] is read before S[r + 1] is written.
+// Along the columns c0..c1-1 of F (read from the picture's bytes it holds) into S. The
+// anti-causal part is kept in S itself: S[r] is written only after its B[r] has been read, and
+// B[r + 1] is read before S[r + 1] is written.
 void IsefColumns(const Isef& k, BYTE** F, float** S, int rows, int c0, int c1, std::vector<float>& a)
 {
     const double b = k.b, b1 = k.b1, b2 = k.b2;
@@ -350,9 +346,6 @@ void IsefColumns(const Isef& k, BYTE** F, float** S, int rows, int c0, int c1, s
     std::copy(ap, ap + n, S[rows - 1] + c0);
 }
 
-// Along the rows r0..r1-1 of S, in place. Recursions are chains of dependent operations, so
-// several rows go side by side: they are interleaved column by column into one buffer, every
-// lane of a vector being one row, and spread back afterwards.
 using v4f = float __attribute__((vector_size(16)));
 using v4i = int __attribute__((vector_size(16)));
 
@@ -396,6 +389,9 @@ template <int ROWS, bool BACK>
         }
 }
 
+// Along the rows r0..r1-1 of S, in place. Recursions are chains of dependent operations, so
+// several rows go side by side: they are interleaved column by column into one buffer, every
+// lane of a vector being one row, and spread back afterwards.
 template <class X>
 [[gnu::always_inline]] inline void IsefRowsT(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
 {
@@ -523,7 +519,6 @@ float ClippedWindowGradient(BYTE** L, float** S, const Geometry& g, int i, int j
 }
 
 using v4d = double __attribute__((vector_size(32)));
-
 
 // Sixteen neighbouring pixels at once, each lane adding its window in the plain row-major
 // order: the lanes never mix, so every sum is the one the scalar loop forms.
