@@ -371,11 +371,13 @@ TEST(ShenDetect, LongConnectedPathDoesNotOverflow)
                 std::fill(m.m_pRows[i + k] + side, m.m_pRows[i + k] + side + 4, BYTE(20));
     }
     CShen shen;
+    // Thinning makes the walk's order matter, so the walks are really taken.
+    shen.m_nThinning = 2;
     ASSERT_TRUE(shen.Detect(m));
-    // Every bar has its outline above and below it.
+    // Every bar has its outline above and below it, thinned to about every other pixel.
     int rowsWithEdges = 0;
     for (int i = 0; i < n; ++i)
-        rowsWithEdges += std::count(m.m_pRows[i], m.m_pRows[i] + n, BYTE(0)) > n / 2;
+        rowsWithEdges += std::count(m.m_pRows[i], m.m_pRows[i] + n, BYTE(0)) > n / 4;
     EXPECT_GT(rowsWithEdges, 2 * (n - 32) / 8 - 4);
 }
 
