@@ -52,6 +52,8 @@ QWidget* CreateSplash()
     if (QScreen* screen = QGuiApplication::primaryScreen())
         splash->move(screen->availableGeometry().center() - splash->rect().center());
     splash->show();
+    // Painted now: the rest of start-up keeps the event loop away for a while.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return splash;
 }
 } // namespace
