@@ -137,6 +137,7 @@ TEST_F(FigureFlow, OpenedFromTheTreeEditedAndSavedWithCtrlG)
 
     const Rows expected = DragAnchor3(view, before, QPoint(17, -9));
     EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(view->GetParentFrame()->windowTitle(), "Cuadrado") << "the title stays the image's name";
     EXPECT_EQ(Ints(StoredCurves("Cuadrado")), Ints(before)) << "nothing is stored before saving";
 
     QTest::keyClick(view->viewport(), Qt::Key_G, Qt::ControlModifier);

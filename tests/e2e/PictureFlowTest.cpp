@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -68,18 +69,28 @@ protected:
     CMainFrame* m_frame = nullptr;
 };
 
+// "Cancelar" by its button or by Enter in the report (it is the default button).
 TEST_F(PictureFlow, CancelInTheProgressWindowLeavesThePicture)
 {
     const Grey original = ReadGreyFile(Sample("Img2r.bmp"));
     CZOLVView* view = Open(Sample("Img2r.bmp"));
     ASSERT_TRUE(view);
-    ASSERT_TRUE(Recognise(view));
-    QPushButton* cancel = view->m_progressDlg.CancelButton();
-    ASSERT_TRUE(cancel);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return Finished(view); }, 30000));
-    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), original));
-    EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr) << "the window closes by itself after the run";
+    for (bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "button");
+        ASSERT_TRUE(Recognise(view));
+        QPushButton* cancel = view->m_progressDlg.CancelButton();
+        ASSERT_TRUE(cancel);
+        if (byEnter) {
+            auto* report = view->m_progressDlg.GetWindow()->findChild<QPlainTextEdit*>();
+            ASSERT_TRUE(report);
+            QTest::keyClick(report, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        ASSERT_TRUE(WaitFor([&] { return Finished(view); }, 30000));
+        EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), original));
+        EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr) << "the window closes by itself after the run";
+    }
     EXPECT_EQ(m_app.Messages().Count(), 0);
 }
 
