@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
 
 // Rectangles are kept as left, top, right, bottom with right and bottom exclusive.
-QRect RectLTRB(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+// From corners: a width would overflow for boxes spanning most of the coordinates.
+QRect RectLTRB(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
 QRect AnchorSquare(const QPoint& p) { return RectLTRB(p.x() - 3, p.y() - 3, p.x() + 3, p.y() + 3); }
 
@@ -65,11 +67,14 @@ double CBezier::BezierPoint(int a, int b, int c, int d, double t)
     return a * u * u * u + 3.0 * b * u * u * t + 3.0 * c * u * t * t + d * t * t * t;
 }
 
+// The integer combinations are formed in 64 bits: exact for any stored coordinates, where 32
+// bits overflow from a few hundred million on.
 double CBezier::BezierDerivative(int a, int b, int c, int d, double t)
 {
-    const int k1 = b - a;
-    const int k2 = a - 2 * b + c;
-    const int k3 = -a + 3 * b - 3 * c + d;
+    const long long A = a, B = b, C = c, D = d;
+    const double k1 = static_cast<double>(B - A);
+    const double k2 = static_cast<double>(A - 2 * B + C);
+    const double k3 = static_cast<double>(-A + 3 * B - 3 * C + D);
     return 3.0 * (k1 + 2.0 * t * k2 + t * t * k3);
 }
 
@@ -86,24 +91,27 @@ void CBezier::CurveExtent(int a, int b, int c, int d, int& lo, int& hi)
         else if (r > hi)
             hi = r;
     };
-    const int A = 2 * (a - 2 * b + c);
-    const int G = -a + 3 * b - 3 * c + d;
+    const long long a64 = a, b64 = b, c64 = c, d64 = d;
+    const long long A = 2 * (a64 - 2 * b64 + c64);
+    const long long G = -a64 + 3 * b64 - 3 * c64 + d64;
     if (G != 0) {
         // In double: the integer product overflows for coordinates of a few thousand pixels.
-        const double D = static_cast<double>(A) * A - 4.0 * static_cast<double>(b - a) * G;
+        const double D = static_cast<double>(A) * static_cast<double>(A)
+            - 4.0 * static_cast<double>(b64 - a64) * static_cast<double>(G);
         if (D >= 0.0) {
-            const int H = 2 * (2 * b - a - c);
+            const double H = static_cast<double>(2 * (2 * b64 - a64 - c64));
             const double L = std::sqrt(D);
-            const double M = 2.0 * G;
+            const double M = 2.0 * static_cast<double>(G);
             consider((H + L) / M);
             consider((H - L) / M);
         }
     } else if (A != 0) {
         // The derivative is linear here; its one root may still be an interior extremum.
-        consider(static_cast<double>(a - b) / A);
+        consider(static_cast<double>(a64 - b64) / static_cast<double>(A));
     }
-    lo -= 3;
-    hi += 3;
+    // Saturated, so that a box at the edge of the coordinates still holds its curve.
+    lo = lo < std::numeric_limits<int>::min() + 3 ? std::numeric_limits<int>::min() : lo - 3;
+    hi = hi > std::numeric_limits<int>::max() - 3 ? std::numeric_limits<int>::max() : hi + 3;
 }
 
 bool CBezier::Splice(int nAt, int nDrop, int nInsert)
@@ -163,15 +171,16 @@ bool CBezier::InsertPoint(const QPoint& pt, int s, double t)
     if (s < 0 || s % 3 != 0 || s + 3 >= m_nPoints)
         return false;
     const QPoint* P = m_pPoints + s;
-    const int dx = static_cast<int>(BezierDerivative(P[0].x(), P[1].x(), P[2].x(), P[3].x(), t));
-    const int dy = static_cast<int>(BezierDerivative(P[0].y(), P[1].y(), P[2].y(), P[3].y(), t));
+    // 64 bits: the derivative of a curve spanning most of the coordinates exceeds 32.
+    const long long dx = static_cast<long long>(BezierDerivative(P[0].x(), P[1].x(), P[2].x(), P[3].x(), t));
+    const long long dy = static_cast<long long>(BezierDerivative(P[0].y(), P[1].y(), P[2].y(), P[3].y(), t));
     int f = 0;
     int g = 0;
     if (dx != 0) {
-        const int d = dy / dx;
+        const long long d = dy / dx;
         const double dd = static_cast<double>(d);
         f = static_cast<int>(20.0 / std::sqrt(dd * dd + 1.0));
-        g = f * d;
+        g = static_cast<int>(f * d); // f is 0 wherever |d| reaches 20
         if (dx < 0) {
             f = -f;
             g = -g;

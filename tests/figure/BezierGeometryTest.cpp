@@ -6,6 +6,7 @@
 #include <QRegion>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -578,4 +579,35 @@ TEST(BezierHit, UnfinishedLastCurveIsNoCurve)
     b.InvalidateCurve(3);
     b.InvalidateCurve(4);
     EXPECT_TRUE(b.m_rgnUpdate.isEmpty());
+}
+
+TEST(BezierMath, CoordinatesOfAnySizeKeepTheirExtentAndTangent)
+{
+    // Stored coordinates can be anything 32 bits hold. The arch 1e9, -1e9, -1e9, 1e9 dips to
+    // -5e8 at t = 1/2; 0, 2e9, -2e9, 0 swings to 6e9 * sqrt(3) / 18 = 577350269.2 either way.
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case { int a, b, c, d, lo, hi; };
+    const Case cases[] = {
+        {1000000000, -1000000000, -1000000000, 1000000000, -500000003, 1000000003},
+        {0, 2000000000, -2000000000, 0, -577350272, 577350272},
+        {kMax, kMax, kMax, kMax, kMax - 3, kMax}, // widened no further than the coordinates go
+        {kMin, kMin, kMin, kMin, kMin, kMin + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << "," << c.b << "," << c.c << "," << c.d);
+        int lo = 0, hi = 0;
+        CBezier::CurveExtent(c.a, c.b, c.c, c.d, lo, hi);
+        EXPECT_EQ(lo, c.lo);
+        EXPECT_EQ(hi, c.hi);
+    }
+    // A straight run across most of the coordinates: at t = 1/2 the speed is about 4e9, the
+    // tangent points right and the handles lie 20 pixels either side.
+    CBezier b;
+    Build(b, {{-2000000000, 5}, {-666666667, 5}, {666666666, 5}, {2000000000, 5}});
+    ASSERT_TRUE(b.InsertPoint(QPoint(0, 5), 0, 0.5));
+    ASSERT_EQ(b.m_nPoints, 7);
+    EXPECT_EQ(b.m_pPoints[2], QPoint(-20, 5));
+    EXPECT_EQ(b.m_pPoints[4], QPoint(20, 5));
+    EXPECT_NEAR(CBezier::BezierDerivative(-2000000000, -666666667, 666666666, 2000000000, 0.5), 3999999999.75, 1e-3);
 }
