@@ -31,7 +31,10 @@ CWinApp::CWinApp()
 
 CWinApp::~CWinApp()
 {
-    // The frame goes before the templates: its windows hold views of their documents.
+    // The frame goes before the templates: its windows hold views of their documents. One that
+    // was never closed still closes its documents and runs its own destruction first.
+    if (m_pMainWnd && !m_pMainWnd->IsDestroyed())
+        m_pMainWnd->DestroyWindow();
     delete m_pMainWnd.data();
     m_templates.clear();
     if (g_app == this)

@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -168,6 +169,22 @@ TEST(FigureWindows, AfterTheFrameIsGoneTheHandleIsDead)
     fixture.Stop();
     EXPECT_FALSE(handle.IsWindow());
     EXPECT_FALSE(handle.Post(WM_FIGURE_CLOSED));
+}
+
+TEST(StatusBar, AMenuItemUnderThePointerShowsItsPromptUntilTheMenuCloses)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    QMenu* file = frame->GetMenus(IDR_MAINFRAME).at(0);
+    file->popup(frame->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(WaitFor([&] { return file->isVisible(); }));
+    QAction* setup = file->actions().at(2);
+    ASSERT_EQ(setup->data().toUInt(), unsigned(ID_FILE_PRINT_SETUP));
+    QTest::mouseMove(file, file->actionGeometry(setup).center());
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Cambia las opciones de impresora y de impresión"); }));
+    file->hide();
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Preparado"); }));
 }
 
 TEST(StatusBar, PanesAndThePromptUnderThePointer)

@@ -28,7 +28,6 @@ inline HarnessLog& Log()
 class TestDoc : public CDocument {
 public:
     QByteArray m_data;
-    bool m_bFailNew = false;
     static inline bool s_failNextNew = false;
 
     bool OnNewDocument() override
