@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cmath>
 #include <cstdint>
@@ -174,8 +175,13 @@ Isef MakeIsef(double b)
     return f;
 }
 
-// Asked while the program's constructors run, so the processor is examined first.
-const bool HAVE_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+// AVX2 where the processor has it. ZOLV_SHEN_BASE_VECTORS in the environment keeps the run on
+// the baseline instruction set, so that tests can check that path on any machine.
+bool Avx2()
+{
+    static const bool yes = !std::getenv("ZOLV_SHEN_BASE_VECTORS") && (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
 
 struct Lanes4 {
     static constexpr int N = 4;
@@ -233,7 +239,7 @@ void SumBase(const float* x, const float* y, float* out, int n)
 }
 void Sum(const float* x, const float* y, float* out, int n)
 {
-    (HAVE_AVX2 ? SumAvx2 : SumBase)(x, y, out, n);
+    (Avx2() ? SumAvx2 : SumBase)(x, y, out, n);
 }
 
 // Eight bytes 0/1 from the bits of a mask, lowest bit first.
@@ -294,12 +300,12 @@ void ScaleBytesBase(double p, const BYTE* x, float* out, int n)
 
 void AxpyBytes(double p, const BYTE* x, double q, const float* y, float* out, int n)
 {
-    (HAVE_AVX2 ? AxpyBytesAvx2 : AxpyBytesBase)(p, x, q, y, out, n);
+    (Avx2() ? AxpyBytesAvx2 : AxpyBytesBase)(p, x, q, y, out, n);
 }
 
 void ScaleBytes(double p, const BYTE* x, float* out, int n)
 {
-    (HAVE_AVX2 ? ScaleBytesAvx2 : ScaleBytesBase)(p, x, out, n);
+    (Avx2() ? ScaleBytesAvx2 : ScaleBytesBase)(p, x, out, n);
 }
 
 // Bilevel marks of a row against the unsmoothed picture's bytes.
@@ -323,7 +329,7 @@ void BilevelBytesBase(const float* s, const BYTE* x, BYTE* l, int n)
 
 void BilevelBytes(const float* s, const BYTE* x, BYTE* l, int n)
 {
-    (HAVE_AVX2 ? BilevelBytesAvx2 : BilevelBytesBase)(s, x, l, n);
+    (Avx2() ? BilevelBytesAvx2 : BilevelBytesBase)(s, x, l, n);
 }
 
 // Along the columns c0..c1-1 of F (read from the picture's bytes it holds) into S. The
@@ -463,7 +469,7 @@ void IsefRowsBase(const Isef& k, float** S, int r0, int r1, int cols, std::vecto
 
 void IsefRows(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
 {
-    (HAVE_AVX2 ? IsefRowsAvx2 : IsefRowsBase)(k, S, r0, r1, cols, tmp);
+    (Avx2() ? IsefRowsAvx2 : IsefRowsBase)(k, S, r0, r1, cols, tmp);
 }
 
 struct Geometry {
@@ -634,7 +640,7 @@ void GroupSumsBase(WindowRows& w, int i, int jb, double* on, double* off)
 void GroupGradients(WindowRows& w, int i, int jb, float* out)
 {
     double on[GROUP], off[GROUP];
-    if (HAVE_AVX2)
+    if (Avx2())
         GroupSumsAvx2(w, i, jb, on, off);
     else
         GroupSumsBase(w, i, jb, on, off);
@@ -862,13 +868,13 @@ void AcrossRowBase(const double* const* col, double* const* out, int h, int j0, 
 // vectors never shows in a result.
 void ExactWindows::Add(BYTE** L, float** S, int row)
 {
-    (HAVE_AVX2 ? MoveRowAvx2 : MoveRowBase)(nullptr, nullptr, L[row], S[row], cols, low, colOn.data(), colOff.data(),
+    (Avx2() ? MoveRowAvx2 : MoveRowBase)(nullptr, nullptr, L[row], S[row], cols, low, colOn.data(), colOff.data(),
                                             colCount.data());
 }
 
 void ExactWindows::Move(BYTE** L, float** S, int leaving, int entering)
 {
-    (HAVE_AVX2 ? MoveRowAvx2 : MoveRowBase)(L[leaving], S[leaving], L[entering], S[entering], cols, low, colOn.data(),
+    (Avx2() ? MoveRowAvx2 : MoveRowBase)(L[leaving], S[leaving], L[entering], S[entering], cols, low, colOn.data(),
                                             colOff.data(), colCount.data());
 }
 
@@ -876,7 +882,7 @@ void ExactWindows::Across(int j0, int j1)
 {
     const double* col[3] = {colOn.data(), colOff.data(), colCount.data()};
     double* out[3] = {on.data(), off.data(), count.data()};
-    (HAVE_AVX2 ? AcrossRowAvx2 : AcrossRowBase)(col, out, h, j0, j1);
+    (Avx2() ? AcrossRowAvx2 : AcrossRowBase)(col, out, h, j0, j1);
 }
 
 // Bytes 0/1 of a row as integer lanes. Inlined on purpose: vectors must not cross a call
@@ -973,7 +979,7 @@ void CandidateRowBase(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* 
 
 void CandidateRow(BYTE** L, float** S, int i, int j0, int j1, std::uint8_t* out)
 {
-    (HAVE_AVX2 ? CandidateRowAvx2 : CandidateRowBase)(L, S, i, j0, j1, out);
+    (Avx2() ? CandidateRowAvx2 : CandidateRowBase)(L, S, i, j0, j1, out);
 }
 
 // Gradients of the candidates whose windows the exact sums hold, 0 for every other pixel of
@@ -1105,7 +1111,7 @@ void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window,
             continue;
         }
         fixed.Slide(L, S, i, g.j0, g.j1);
-        if ((HAVE_AVX2 ? ExactGradientsAvx2 : ExactGradientsBase)(fixed, cand, f, g.j0, g.j1) == 0)
+        if ((Avx2() ? ExactGradientsAvx2 : ExactGradientsBase)(fixed, cand, f, g.j0, g.j1) == 0)
             continue;
         bool slid = false;
         for (int j = g.j0; j <= g.j1; ++j) {
@@ -1389,7 +1395,7 @@ void CShen::Threshold(int threads)
     std::vector<double> rowMin(static_cast<std::size_t>(rows), start), rowMax(static_cast<std::size_t>(rows), start);
     ParallelFor(i1 - i0 + 1, threads, 64, [&](int r0, int r1) {
         for (int i = i0 + r0; i < i0 + r1; ++i)
-            (HAVE_AVX2 ? MinMaxAvx2 : MinMaxBase)(F[i] + j0, j1 - j0 + 1, start, rowMin[static_cast<std::size_t>(i)],
+            (Avx2() ? MinMaxAvx2 : MinMaxBase)(F[i] + j0, j1 - j0 + 1, start, rowMin[static_cast<std::size_t>(i)],
                                                   rowMax[static_cast<std::size_t>(i)]);
     });
     double vmin = start, vmax = start;
@@ -1435,7 +1441,7 @@ void CShen::Threshold(int threads)
     std::vector<int> rowWaiting(static_cast<std::size_t>(rows), 0);
     ParallelFor(rows, threads, 64, [&](int r0, int r1) {
         for (int i = r0; i < r1; ++i)
-            rowWaiting[static_cast<std::size_t>(i)] = (HAVE_AVX2 ? WalkStatesAvx2 : WalkStatesBase)(F[i], E[i], cols, hi, lo);
+            rowWaiting[static_cast<std::size_t>(i)] = (Avx2() ? WalkStatesAvx2 : WalkStatesBase)(F[i], E[i], cols, hi, lo);
     });
     // With a factor of 1 every level is a multiple: nothing is ever thinned.
     const int thinning = m_nThinning > 1 ? m_nThinning : 0;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <atomic>
@@ -423,4 +426,25 @@ TEST(ShenDetect, OutOfMemoryAtAnyAllocationStopsTheRun)
         // and 66 rows, were refused one allocation at a time.
         EXPECT_GE(failures, 4 * 67);
     }
+}
+
+// The same comparisons on the baseline vector path, which a processor with AVX2 never takes by
+// itself: this test program runs them again in a child told to keep to it.
+TEST(ShenDetect, BaselineVectorPathMatchesToo)
+{
+    if (qEnvironmentVariableIsSet("ZOLV_SHEN_BASE_VECTORS"))
+        GTEST_SKIP() << "already on the baseline path";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLV_SHEN_BASE_VECTORS", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ShenDetect.MatchesThePlainComputation:ShenDetect.ThreadsNeverChangeTheResult:"
+                 "ShenDetect.ExtremeParametersStayDefined"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests.")) << output.toStdString();
 }
