@@ -346,27 +346,39 @@ TEST(RecognitionWithoutDictionary, TheRunSearchesForNothing)
     EXPECT_EQ(app.Messages().Count(), 1);
 }
 
-// A window closed while its picture is being recognised, with and without the progress window
-// (without it the run cannot be stopped and ends by itself). Nothing may crash or stay behind.
+// A window closed while its picture is being recognised: with the progress window, with it
+// kept open by "Mantener", and without it (then the run cannot be stopped and ends by itself).
+// Nothing may crash or stay behind.
 TEST_F(RecognitionFlow, ClosingThePictureWindowDuringARun)
 {
-    for (bool progress : {true, false}) {
-        SCOPED_TRACE(progress ? "with progress" : "without progress");
+    struct Case {
+        const char* name;
+        bool progress;
+        bool keep;
+    };
+    const Case cases[] = {{"with progress", true, false}, {"kept open", true, true}, {"without progress", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CZOLVView* view = OpenPicture(Sample("Img1.bmp"));
         ASSERT_TRUE(view);
         QToolButton* showProgress = ToolButton(m_frame->GetToolBar(), ID_SHOW_PROGRESS);
-        if (showProgress->isChecked() != progress) {
+        m_frame->UpdateCommandUI();
+        if (showProgress->isChecked() != c.progress) {
             ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_SHOW_PROGRESS));
         }
         m_frame->UpdateCommandUI();
-        ASSERT_EQ(showProgress->isChecked(), progress);
+        ASSERT_EQ(showProgress->isChecked(), c.progress);
 
         ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
         ASSERT_TRUE(view->m_pJob);
-        EXPECT_EQ(view->m_progressDlg.GetWindow() != nullptr, progress);
+        EXPECT_EQ(view->m_progressDlg.GetWindow() != nullptr, c.progress);
+        QPointer<QDialog> progress = view->m_progressDlg.GetWindow();
+        if (c.keep)
+            QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
         QPointer<CZOLVView> watch = view;
         ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Cerrar"));
         ASSERT_TRUE(WaitFor([&] { return watch.isNull(); }));
+        EXPECT_TRUE(progress.isNull()) << "the progress window goes with its picture window";
         ASSERT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 30000));
         EXPECT_TRUE(m_frame->GetChildFrames().isEmpty());
         EXPECT_EQ(m_app.Messages().Count(), 0);
