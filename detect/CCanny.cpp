@@ -106,8 +106,8 @@ void DerivePlain(const float* const* a, const float* const* b, const Taps& t, fl
     }
 }
 
-// The norm is kept rounded to float, as the suppression compares it, in a double for speed.
-void GradientPlain(const float* gx, const float* gy, double* norm, BYTE* mag, int from, int to)
+// The norm is kept rounded to float, as the suppression compares it.
+void GradientPlain(const float* gx, const float* gy, float* norm, BYTE* mag, int from, int to)
 {
     for (int j = from; j < to; ++j) {
         const double x = gx[j], y = gy[j];
@@ -120,14 +120,14 @@ void GradientPlain(const float* gx, const float* gy, double* norm, BYTE* mag, in
 
 // Both derivatives of a row and its gradient: ax/bx for the row direction, ay/by for the column.
 void RowGradientPlain(const float* const* ax, const float* const* bx, const float* const* ay, const float* const* by,
-                      const Taps& t, float* gx, float* gy, double* norm, BYTE* mag, int from, int to)
+                      const Taps& t, float* gx, float* gy, float* norm, BYTE* mag, int from, int to)
 {
     DerivePlain(ax, bx, t, gx, from, to);
     DerivePlain(ay, by, t, gy, from, to);
     GradientPlain(gx, gy, norm, mag, from, to);
 }
 
-void SuppressPlain(const float* gxRow, const float* gyRow, const double* up, const double* mid, const double* down,
+void SuppressPlain(const float* gxRow, const float* gyRow, const float* up, const float* mid, const float* down,
                    BYTE* mag, BYTE* dir, int from, int to, int* /*work*/)
 {
     for (int j = from; j < to; ++j) {
@@ -224,7 +224,7 @@ __attribute__((target("avx2"))) inline void Store4Bytes(BYTE* p, __m256d v)
 template <int P>
 __attribute__((target("avx2"))) void RowGradientAvx2P(const float* const* ax, const float* const* bx,
                                                       const float* const* ay, const float* const* by, const Taps& t,
-                                                      float* gx, float* gy, double* norm, BYTE* mag, int from, int to)
+                                                      float* gx, float* gy, float* norm, BYTE* mag, int from, int to)
 {
     int j = from;
     __m256d d[P + 1];
@@ -248,7 +248,7 @@ __attribute__((target("avx2"))) void RowGradientAvx2P(const float* const* ax, co
         _mm_storeu_ps(gy + j, fy);
         const __m256d x = _mm256_cvtps_pd(fx), y = _mm256_cvtps_pd(fy);
         const __m256d s = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
-        _mm256_storeu_pd(norm + j, _mm256_cvtps_pd(_mm256_cvtpd_ps(s)));
+        _mm_storeu_ps(norm + j, _mm256_cvtpd_ps(s));
         // Capping before truncation gives the same byte as truncating and then capping.
         Store4Bytes(mag + j, _mm256_min_pd(_mm256_mul_pd(twenty, s), top));
     }
@@ -257,7 +257,7 @@ __attribute__((target("avx2"))) void RowGradientAvx2P(const float* const* ax, co
 
 __attribute__((target("avx2"))) void RowGradientAvx2(const float* const* ax, const float* const* bx,
                                                      const float* const* ay, const float* const* by, const Taps& t,
-                                                     float* gx, float* gy, double* norm, BYTE* mag, int from, int to)
+                                                     float* gx, float* gy, float* norm, BYTE* mag, int from, int to)
 {
     switch (t.n - 1) {
     case 1: return RowGradientAvx2P<1>(ax, bx, ay, by, t, gx, gy, norm, mag, from, to);
@@ -332,61 +332,127 @@ __attribute__((target("avx2"))) int GradientDirectionAvx2(float gy, float gx)
     return static_cast<std::int8_t>(codes & 0xFF);
 }
 
-// `work` holds to - from + 4 indices: the local maxima, whose directions are found afterwards
+// The local-maximum test of four lanes in doubles, exactly as the plain one does it: for the
+// few groups the float test cannot settle.
+__attribute__((target("avx2"))) int MaxBits4(const float* gxRow, const float* gyRow, const float* up, const float* mid,
+                                             const float* down, int j)
+{
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
+    const __m256d gx = Floats4(gxRow + j), gy = Floats4(gyRow + j);
+    const __m256d ax = _mm256_and_pd(gx, absMask), ay = _mm256_and_pd(gy, absMask);
+    const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
+    const __m256d num = _mm256_min_pd(ax, ay), den = _mm256_max_pd(ax, ay);
+    const __m256d skip = _mm256_cmp_pd(den, _mm256_set1_pd(0.01), _CMP_LT_OQ);
+    const __m256d pos = _mm256_cmp_pd(_mm256_mul_pd(gx, gy), _mm256_setzero_pd(), _CMP_GT_OQ);
+    // Rounding the double quotient to float gives the correctly rounded float quotient
+    // (53 >= 2 * 24 + 2 bits), which is what the float division gives.
+    const __m256d t = _mm256_cvtps_pd(_mm_div_ps(_mm256_cvtpd_ps(num), _mm256_cvtpd_ps(den)));
+    const __m256d upm = Floats4(up + j - 1), up0 = Floats4(up + j), upp = Floats4(up + j + 1);
+    const __m256d midm = Floats4(mid + j - 1), g = Floats4(mid + j), midp = Floats4(mid + j + 1);
+    const __m256d dnm = Floats4(down + j - 1), dn0 = Floats4(down + j), dnp = Floats4(down + j + 1);
+    const __m256d g2 = _mm256_blendv_pd(midp, up0, steep);
+    const __m256d g4 = _mm256_blendv_pd(midm, dn0, steep);
+    const __m256d g1 = _mm256_blendv_pd(_mm256_blendv_pd(upp, dnp, pos), _mm256_blendv_pd(upp, upm, pos), steep);
+    const __m256d g3 = _mm256_blendv_pd(_mm256_blendv_pd(dnm, upm, pos), _mm256_blendv_pd(dnm, dnp, pos), steep);
+    const __m256d rest = _mm256_sub_pd(_mm256_set1_pd(1), t);
+    const __m256d c1 = _mm256_cmp_pd(g, _mm256_add_pd(_mm256_mul_pd(t, g1), _mm256_mul_pd(rest, g2)), _CMP_GT_OQ);
+    const __m256d c3 = _mm256_cmp_pd(g, _mm256_add_pd(_mm256_mul_pd(t, g3), _mm256_mul_pd(rest, g4)), _CMP_GT_OQ);
+    return _mm256_movemask_pd(_mm256_andnot_pd(skip, _mm256_and_pd(c1, c3)));
+}
+
+// For each 8-bit mask, the indices of its set bits, packed to the front.
+struct SetBits {
+    SetBits()
+    {
+        for (int m = 0; m < 256; ++m) {
+            int n = 0;
+            for (int b = 0; b < 8; ++b)
+                if (m >> b & 1)
+                    index[m][n++] = static_cast<std::uint8_t>(b);
+        }
+    }
+    std::uint8_t index[256][8] = {};
+};
+const SetBits g_setBits;
+
+// The smallest float at or above 0.01: |v| < 0.01 exactly where |v| < this, for any float v.
+float SmallBound()
+{
+    float c = 0.01f;
+    if (static_cast<double>(c) < 0.01)
+        c = std::nextafter(c, 1.0f);
+    return c;
+}
+const float g_small = SmallBound();
+
+// `work` holds to - from + 8 indices: the local maxima, whose directions are found afterwards
 // four at a time, so that no vector lane is spent on the other pixels.
-__attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const double* up,
-                                                  const double* mid, const double* down, BYTE* mag, BYTE* dir,
+__attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const float* up,
+                                                  const float* mid, const float* down, BYTE* mag, BYTE* dir,
                                                   int from, int to, int* work)
 {
     int found = 0;
     int j = from;
-    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), small = _mm256_set1_pd(0.01);
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), small = _mm256_set1_ps(g_small);
+    // The float interpolation lies within 2^-21 of the larger neighbour of the double one; a
+    // margin of 2^-18 of it, and an absolute one for the range of subnormals, settles the
+    // comparison for all lanes but near ties, which the doubles decide.
+    const __m256 rel = _mm256_set1_ps(0x1p-18f), tiny = _mm256_set1_ps(0x1p-100f);
     const __m256d twenty = _mm256_set1_pd(20), top = _mm256_set1_pd(255);
-    // Loads reach one pixel past the four; `to` is at most the last column.
-    for (; j + 4 <= to; j += 4) {
-        const __m256d gx = Floats4(gxRow + j), gy = Floats4(gyRow + j);
-        const __m256d ax = _mm256_and_pd(gx, absMask), ay = _mm256_and_pd(gy, absMask);
-        const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
-        // The smaller over the larger is |gx| / |gy| when steep and |gy| / |gx| otherwise.
-        const __m256d num = _mm256_min_pd(ax, ay), den = _mm256_max_pd(ax, ay);
-        const __m256d skip = _mm256_cmp_pd(den, small, _CMP_LT_OQ);
-        const __m256d pos = _mm256_cmp_pd(_mm256_mul_pd(gx, gy), zero, _CMP_GT_OQ);
-        // Rounding the double quotient to float gives the correctly rounded float quotient
-        // (53 >= 2 * 24 + 2 bits), which is what the float division gives.
-        const __m256d t = _mm256_cvtps_pd(_mm_div_ps(_mm256_cvtpd_ps(num), _mm256_cvtpd_ps(den)));
+    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    // Loads reach one pixel past the eight; `to` is at most the last column.
+    for (; j + 8 <= to; j += 8) {
+        const __m256 gx = _mm256_loadu_ps(gxRow + j), gy = _mm256_loadu_ps(gyRow + j);
+        const __m256 ax = _mm256_and_ps(gx, absMask), ay = _mm256_and_ps(gy, absMask);
+        const __m256 steep = _mm256_cmp_ps(ay, ax, _CMP_GT_OQ);
+        const __m256 num = _mm256_min_ps(ax, ay), den = _mm256_max_ps(ax, ay);
+        const __m256 skip = _mm256_cmp_ps(den, small, _CMP_LT_OQ);
+        // gx * gy > 0 from the signs: the float product could underflow.
+        const __m256 pos = _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(gx, zero, _CMP_GT_OQ), _mm256_cmp_ps(gy, zero, _CMP_GT_OQ)),
+                                        _mm256_and_ps(_mm256_cmp_ps(gx, zero, _CMP_LT_OQ), _mm256_cmp_ps(gy, zero, _CMP_LT_OQ)));
+        const __m256 t = _mm256_div_ps(num, den);
 
-        const __m256d upm = _mm256_loadu_pd(up + j - 1), up0 = _mm256_loadu_pd(up + j), upp = _mm256_loadu_pd(up + j + 1);
-        const __m256d midm = _mm256_loadu_pd(mid + j - 1), g = _mm256_loadu_pd(mid + j), midp = _mm256_loadu_pd(mid + j + 1);
-        const __m256d dnm = _mm256_loadu_pd(down + j - 1), dn0 = _mm256_loadu_pd(down + j), dnp = _mm256_loadu_pd(down + j + 1);
-        const __m256d g2 = _mm256_blendv_pd(midp, up0, steep);
-        const __m256d g4 = _mm256_blendv_pd(midm, dn0, steep);
-        const __m256d g1 = _mm256_blendv_pd(_mm256_blendv_pd(upp, dnp, pos), _mm256_blendv_pd(upp, upm, pos), steep);
-        const __m256d g3 = _mm256_blendv_pd(_mm256_blendv_pd(dnm, upm, pos), _mm256_blendv_pd(dnm, dnp, pos), steep);
+        const __m256 upm = _mm256_loadu_ps(up + j - 1), up0 = _mm256_loadu_ps(up + j), upp = _mm256_loadu_ps(up + j + 1);
+        const __m256 midm = _mm256_loadu_ps(mid + j - 1), g = _mm256_loadu_ps(mid + j), midp = _mm256_loadu_ps(mid + j + 1);
+        const __m256 dnm = _mm256_loadu_ps(down + j - 1), dn0 = _mm256_loadu_ps(down + j), dnp = _mm256_loadu_ps(down + j + 1);
+        const __m256 g2 = _mm256_blendv_ps(midp, up0, steep);
+        const __m256 g4 = _mm256_blendv_ps(midm, dn0, steep);
+        const __m256 g1 = _mm256_blendv_ps(_mm256_blendv_ps(upp, dnp, pos), _mm256_blendv_ps(upp, upm, pos), steep);
+        const __m256 g3 = _mm256_blendv_ps(_mm256_blendv_ps(dnm, upm, pos), _mm256_blendv_ps(dnm, dnp, pos), steep);
 
-        const __m256d rest = _mm256_sub_pd(one, t);
-        const __m256d c1 = _mm256_cmp_pd(g, _mm256_add_pd(_mm256_mul_pd(t, g1), _mm256_mul_pd(rest, g2)), _CMP_GT_OQ);
-        const __m256d c3 = _mm256_cmp_pd(g, _mm256_add_pd(_mm256_mul_pd(t, g3), _mm256_mul_pd(rest, g4)), _CMP_GT_OQ);
-        const __m256d isMax = _mm256_andnot_pd(skip, _mm256_and_pd(c1, c3));
-        Store4Bytes(mag + j, _mm256_and_pd(isMax, _mm256_min_pd(_mm256_mul_pd(twenty, g), top)));
-        // The lanes' maxima for now; their directions come after the loop.
-        const int zeroes = 0;
-        std::memcpy(dir + j, &zeroes, 4);
-        dir[j] = static_cast<BYTE>(_mm256_movemask_pd(isMax));
-    }
-    const int vectorEnd = j;
-    for (int g = from; g < vectorEnd; g += 4) {
-        const int bits = dir[g];
-        dir[g] = 0;
-        // Appended without a branch: each index stays only when its bit is set.
-        work[found] = g;
-        found += bits & 1;
-        work[found] = g + 1;
-        found += bits >> 1 & 1;
-        work[found] = g + 2;
-        found += bits >> 2 & 1;
-        work[found] = g + 3;
-        found += bits >> 3 & 1;
+        const __m256 rest = _mm256_sub_ps(one, t);
+        const __m256 e1 = _mm256_add_ps(_mm256_mul_ps(t, g1), _mm256_mul_ps(rest, g2));
+        const __m256 e3 = _mm256_add_ps(_mm256_mul_ps(t, g3), _mm256_mul_ps(rest, g4));
+        const __m256 m1 = _mm256_add_ps(_mm256_mul_ps(_mm256_max_ps(g1, g2), rel), tiny);
+        const __m256 m3 = _mm256_add_ps(_mm256_mul_ps(_mm256_max_ps(g3, g4), rel), tiny);
+        const __m256 above1 = _mm256_cmp_ps(g, _mm256_add_ps(e1, m1), _CMP_GT_OQ);
+        const __m256 above3 = _mm256_cmp_ps(g, _mm256_add_ps(e3, m3), _CMP_GT_OQ);
+        const __m256 below1 = _mm256_cmp_ps(g, _mm256_sub_ps(e1, m1), _CMP_LT_OQ);
+        const __m256 below3 = _mm256_cmp_ps(g, _mm256_sub_ps(e3, m3), _CMP_LT_OQ);
+        __m256 isMax = _mm256_andnot_ps(skip, _mm256_and_ps(above1, above3));
+        const __m256 settled = _mm256_or_ps(_mm256_or_ps(skip, _mm256_or_ps(below1, below3)), _mm256_and_ps(above1, above3));
+        int bits;
+        if (_mm256_movemask_ps(settled) == 0xFF) {
+            bits = _mm256_movemask_ps(isMax);
+        } else {
+            bits = MaxBits4(gxRow, gyRow, up, mid, down, j) | MaxBits4(gxRow, gyRow, up, mid, down, j + 4) << 4;
+            const __m256i b = _mm256_and_si256(_mm256_set1_epi32(bits), laneBits);
+            isMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(b, laneBits));
+        }
+        // 20 g in doubles is exact, so its truncation is the plain one.
+        const __m256 kept = _mm256_and_ps(isMax, g);
+        const __m256d lo = _mm256_min_pd(_mm256_mul_pd(twenty, _mm256_cvtps_pd(_mm256_castps256_ps128(kept))), top);
+        const __m256d hi = _mm256_min_pd(_mm256_mul_pd(twenty, _mm256_cvtps_pd(_mm256_extractf128_ps(kept, 1))), top);
+        const __m128i w = _mm_packus_epi32(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(mag + j), _mm_packus_epi16(w, w));
+        std::memset(dir + j, 0, 8);
+        // The maxima's columns, appended eight at a time.
+        std::uint64_t lanes;
+        std::memcpy(&lanes, g_setBits.index[bits], 8);
+        const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(j), _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(lanes))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(work + found), at);
+        found += __builtin_popcount(static_cast<unsigned>(bits));
     }
     SuppressPlain(gxRow, gyRow, up, mid, down, mag, dir, j, to, work);
     if (!found)
@@ -574,10 +640,10 @@ struct BandScratch {
     {
         const std::size_t padded = static_cast<std::size_t>(C) + 2 * P;
         const std::size_t floats = padded + (2 * P + 1 + 6) * static_cast<std::size_t>(C);
-        const std::size_t doubles = 3 * static_cast<std::size_t>(C);
+        const std::size_t norms = 3 * static_cast<std::size_t>(C);
         const std::size_t bytes = padded + C;
-        const std::size_t ints = static_cast<std::size_t>(C) + 4;
-        if (!CPixelMatrix::AllocAllowed(floats * sizeof(float)) || !CPixelMatrix::AllocAllowed(doubles * sizeof(double))
+        const std::size_t ints = static_cast<std::size_t>(C) + 8;
+        if (!CPixelMatrix::AllocAllowed(floats * sizeof(float)) || !CPixelMatrix::AllocAllowed(norms * sizeof(float))
             || !CPixelMatrix::AllocAllowed(bytes) || !CPixelMatrix::AllocAllowed(ints * sizeof(int)))
             return false;
         work.reset(new (std::nothrow) int[ints]);
@@ -587,7 +653,7 @@ struct BandScratch {
         if (!counts)
             return false;
         f.reset(new (std::nothrow) float[floats]);
-        d.reset(new (std::nothrow) double[doubles]);
+        d.reset(new (std::nothrow) float[norms]);
         b.reset(new (std::nothrow) BYTE[bytes]);
         if (!f || !d || !b)
             return false;
@@ -601,12 +667,12 @@ struct BandScratch {
         return true;
     }
     std::unique_ptr<float[]> f;
-    std::unique_ptr<double[]> d;
+    std::unique_ptr<float[]> d;
     std::unique_ptr<BYTE[]> b;
     std::unique_ptr<int[]> work;
     std::unique_ptr<long long[][256]> counts; // four tables of the band's magnitude histogram
     float *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr;
-    double* norm = nullptr;
+    float* norm = nullptr;
     BYTE *pp = nullptr, *junk = nullptr;
 };
 
@@ -685,7 +751,7 @@ struct GradientPass {
             }
             float* gx = s.gx + static_cast<std::size_t>(i % 3) * C_;
             float* gy = s.gy + static_cast<std::size_t>(i % 3) * C_;
-            double* norm = s.norm + static_cast<std::size_t>(i % 3) * C_;
+            float* norm = s.norm + static_cast<std::size_t>(i % 3) * C_;
             for (int k2 = 1; k2 <= P; ++k2) {
                 fa[k2] = s.xpad + P - k2;
                 fb[k2] = s.xpad + P + k2;

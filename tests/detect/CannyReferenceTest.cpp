@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Params {
@@ -78,4 +80,26 @@ TEST(CannyReference, NoiseAndExtremeValues)
             ExpectSameAsReference(p, k, threads);
             ExpectSameAsReference(p, k, threads, false);
         }
+}
+
+TEST(CannyReference, PlanesGiveTiesBetweenNeighbours)
+{
+    // On a plane every gradient inside is the same, so a pixel equals the interpolation of its
+    // neighbours exactly; faint wobble and steps put near-ties beside the exact ones.
+    const int slopes[][2] = {{1, 0}, {0, 3}, {2, 2}, {3, -1}, {1, 5}, {-7, 2}};
+    for (const auto& sl : slopes) {
+        Rows p(37, std::vector<std::uint8_t>(97));
+        for (int i = 0; i < 37; ++i)
+            for (int j = 0; j < 97; ++j) {
+                int v = 120 + (sl[0] * i + sl[1] * j) / 2 + ((i * 7 + j * 3) % 29 == 0 ? 1 : 0);
+                if (j > 60)
+                    v += 40;
+                p[i][j] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+            }
+        for (const Params& k : {Params{1.0f, 5, 3}, Params{0.7f, 5, 3}, Params{1.0f, 10, 40}})
+            for (int threads : {1, 3}) {
+                ExpectSameAsReference(p, k, threads);
+                ExpectSameAsReference(p, k, threads, false);
+            }
+    }
 }
