@@ -203,6 +203,40 @@ TEST_F(PictureFlow, ARestoreToAnotherSizeDuringARunKeepsTheRestoredPicture)
     EXPECT_EQ(m_app.Messages().Count(), 0);
 }
 
+// The file changed behind the program's back. Removed: restoring says so and keeps the
+// picture. Spoilt: restoring says so and leaves nothing to recognise.
+TEST_F(PictureFlow, RestoringAFileThatWentAway)
+{
+    for (bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "spoilt");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Img2.bmp");
+        ASSERT_TRUE(QFile::copy(Sample("Img2.bmp"), path));
+        CZOLVView* view = Open(path);
+        ASSERT_TRUE(view);
+        const Grey shown = PictureOf(view->GetDocument()->m_dib);
+        if (removed) {
+            ASSERT_TRUE(QFile::remove(path));
+        } else {
+            ASSERT_TRUE(WriteBytes(path, QByteArray("ya no es una imagen")));
+        }
+        m_app.Messages().Clear();
+        ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+        ASSERT_EQ(m_app.Messages().Count(), 1);
+        if (removed) {
+            EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), shown));
+            EXPECT_FALSE(QFile::exists(path)) << "nothing is made in its place";
+            continue;
+        }
+        EXPECT_EQ(m_app.Messages().Last().text, "Archivo CDib invalido");
+        EXPECT_EQ(view->GetDocument()->m_dib.GetBitsPerPixel(), 0);
+        ASSERT_TRUE(Recognise(view));
+        ASSERT_EQ(m_app.Messages().Count(), 2);
+        EXPECT_EQ(m_app.Messages().Last().text, "El formato del bitmap es 0 bpp. Debe ser de 8 bpp");
+        EXPECT_EQ(ReadBytes(path), QByteArray("ya no es una imagen"));
+    }
+}
+
 TEST_F(PictureFlow, AFileThatIsNoPictureOpensNothing)
 {
     QTemporaryDir dir;
