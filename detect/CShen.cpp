@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <immintrin.h>
+#include <sys/mman.h>
 
 CShen::CShen(const CShen& prototype)
     : CEdgeDetector()
@@ -121,39 +122,51 @@ void ParallelFor(int n, int threads, int minSlice, Fn fn)
 }
 
 // Float images are released on every way out of a run. A zeroed one comes from the detector
-// base; the smoothed image, whose every row is written before it is read, skips the zeroing, so
-// that its pages are first touched by the threads that fill them. Both ask the allocation hook.
+// base. The smoothed image, every row of which is written before it is read, is one block in
+// large pages, not zeroed: with a few thousand rows of small pages, faulting them in costs as much
+// as the filter. Its rows are still reached only through their own pointers. Both ask the
+// allocation hook.
 struct FloatImage {
+    static constexpr std::size_t PAGE = std::size_t(2) << 20;
     CEdgeDetector& owner;
     float** rows = nullptr;
-    bool zeroed = true;
+    void* block = nullptr;
     explicit FloatImage(CEdgeDetector& d) : owner(d) {}
     ~FloatImage() { Release(); }
     void Allocate() { rows = owner.AllocFloatImage(); }
     void AllocateUnzeroed()
     {
         const std::size_t n = static_cast<std::size_t>(owner.m_nRows), w = static_cast<std::size_t>(owner.m_nCols);
-        zeroed = false;
-        rows = CPixelMatrix::AllocAllowed(n * sizeof(float*)) ? new (std::nothrow) float*[n]() : nullptr;
-        if (!rows)
+        const std::size_t stride = (w * sizeof(float) + 63) / 64 * 64;
+        std::size_t bytes = 0;
+        if (__builtin_mul_overflow(n, stride, &bytes) || bytes > SIZE_MAX - PAGE)
             throw std::bad_alloc();
-        for (std::size_t r = 0; r < n; ++r) {
-            rows[r] = CPixelMatrix::AllocAllowed(w * sizeof(float)) ? new (std::nothrow) float[w] : nullptr;
-            if (!rows[r]) {
-                Release();
-                throw std::bad_alloc();
-            }
+        const bool large = bytes >= PAGE;
+        const std::size_t align = large ? PAGE : 64;
+        bytes = std::max(align, (bytes + align - 1) / align * align);
+        block = CPixelMatrix::AllocAllowed(bytes) ? std::aligned_alloc(align, bytes) : nullptr;
+        if (!block)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        if (large)
+            madvise(block, bytes, MADV_HUGEPAGE); // only advice: small pages work as well
+#endif
+        rows = CPixelMatrix::AllocAllowed(n * sizeof(float*)) ? new (std::nothrow) float*[n] : nullptr;
+        if (!rows) {
+            Release();
+            throw std::bad_alloc();
         }
+        for (std::size_t r = 0; r < n; ++r)
+            rows[r] = reinterpret_cast<float*>(static_cast<char*>(block) + r * stride);
     }
     void Release()
     {
-        if (zeroed) {
-            owner.FreeFloatImage(rows);
-        } else if (rows) {
-            // Rows not reached by a failed allocation are null; deleting null does nothing.
-            for (int r = 0; r < owner.m_nRows; ++r)
-                delete[] rows[r];
+        if (block) {
+            std::free(block);
             delete[] rows;
+            block = nullptr;
+        } else {
+            owner.FreeFloatImage(rows);
         }
         rows = nullptr;
     }

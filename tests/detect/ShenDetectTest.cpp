@@ -422,9 +422,9 @@ TEST(ShenDetect, OutOfMemoryAtAnyAllocationStopsTheRun)
             failures += !finished;
         }
         EXPECT_TRUE(finished);
-        // At least the two byte matrices, the bilevel matrix and one float image, each a row array
-        // and 66 rows, were refused one allocation at a time.
-        EXPECT_GE(failures, 4 * 67);
+        // At least the two byte matrices and the bilevel matrix, each a row array and 66 rows,
+        // and the smoothed image were refused one allocation at a time.
+        EXPECT_GE(failures, 3 * 67 + 1);
     }
 }
 
