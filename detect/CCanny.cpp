@@ -268,68 +268,72 @@ __attribute__((target("avx2"))) void RowGradientAvx2(const float* const* ax, con
     }
 }
 
-// v[i] for the centre index i = m1 + m2 + m3 of each lane (the masks nest: m3 => m2 => m1).
-__attribute__((target("avx2"))) inline __m256d Pick4(const double* v, __m256d m1, __m256d m2, __m256d m3)
+// The series of the vector atan2 in floats. Each centre is the arctangent of its float
+// tangent, so only rounding separates the sum from the true angle.
+struct AtanTableF {
+    AtanTableF()
+    {
+        const AtanTable& t = Atan();
+        for (int i = 0; i < 3; ++i)
+            bound[i] = static_cast<float>(t.bound[i]);
+        for (int i = 0; i < 4; ++i) {
+            tanCentre[i] = static_cast<float>(t.tanCentre[i]);
+            centre[i] = static_cast<float>(std::atan(static_cast<double>(tanCentre[i])));
+        }
+        halfPi = static_cast<float>(t.halfPi);
+        pi = static_cast<float>(t.pi);
+    }
+    float bound[3], centre[4], tanCentre[4], halfPi, pi;
+};
+const AtanTableF g_atanF;
+
+__attribute__((target("avx2"), always_inline)) inline __m256 Pick8(const float* v, __m256 m1, __m256 m2, __m256 m3)
 {
-    return _mm256_blendv_pd(_mm256_blendv_pd(_mm256_set1_pd(v[0]), _mm256_set1_pd(v[1]), m1),
-                            _mm256_blendv_pd(_mm256_set1_pd(v[2]), _mm256_set1_pd(v[3]), m3), m2);
+    return _mm256_blendv_ps(_mm256_blendv_ps(_mm256_set1_ps(v[0]), _mm256_set1_ps(v[1]), m1),
+                            _mm256_blendv_ps(_mm256_set1_ps(v[2]), _mm256_set1_ps(v[3]), m3), m2);
 }
 
-// Atan2Near on four lanes, given |y| > |x| as `steep` and the smaller and larger of them as
-// num and den. Short of a division, the series (to z^7, error below 2e-10) starts at once.
-__attribute__((target("avx2"), always_inline)) inline __m256d Atan2NearAvx2(__m256d y, __m256d x, __m256d num,
-                                                                            __m256d den, __m256d steep)
+// Direction codes of eight gradients none of which is small. 40 atan2 comes out within 3e-5
+// (the float step near 125 is 8e-6, the rest is below 1e-6 of angle); lanes within 2e-4 of a
+// whole number other than 0 are left in `unsureBits` for the library.
+__attribute__((target("avx2"))) inline __m256i DirectionCodes8(__m256 gy, __m256 gx, int& unsureBits)
 {
-    const AtanTable& t = Atan();
-    // Which centre: num / den against the bounds, without the quotient.
-    const __m256d m1 = _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(t.bound[0]), den), _CMP_GT_OQ);
-    const __m256d m2 = _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(t.bound[1]), den), _CMP_GT_OQ);
-    const __m256d m3 = _mm256_cmp_pd(num, _mm256_mul_pd(_mm256_set1_pd(t.bound[2]), den), _CMP_GT_OQ);
-    const __m256d tc = Pick4(t.tanCentre, m1, m2, m3), centre = Pick4(t.centre, m1, m2, m3);
-    // atan(num / den) - centre = atan(z)
-    const __m256d z = _mm256_div_pd(_mm256_sub_pd(num, _mm256_mul_pd(tc, den)), _mm256_add_pd(den, _mm256_mul_pd(tc, num)));
-    const __m256d z2 = _mm256_mul_pd(z, z);
-    __m256d s = _mm256_add_pd(_mm256_set1_pd(1.0 / 5), _mm256_mul_pd(z2, _mm256_set1_pd(-1.0 / 7)));
-    s = _mm256_add_pd(_mm256_set1_pd(-1.0 / 3), _mm256_mul_pd(z2, s));
-    s = _mm256_add_pd(_mm256_set1_pd(1), _mm256_mul_pd(z2, s));
-    __m256d r = _mm256_add_pd(centre, _mm256_mul_pd(z, s));
-    r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(t.halfPi), r), steep);
-    r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(t.pi), r), _mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_LT_OQ));
-    return _mm256_xor_pd(r, _mm256_and_pd(y, _mm256_set1_pd(-0.0)));
-}
-
-// Direction codes of the four lanes, as bytes, where `keep` is set (0 elsewhere). The library's
-// atan2 costs more than the rest of a pixel, and only the truncated code is kept: a close value
-// settles it, except in lanes where it lies too near a whole number to be sure; those are left
-// in `unsureBits` for the library.
-__attribute__((target("avx2"), always_inline)) inline int DirectionCodes4(__m256d gy, __m256d gx, __m256d num,
-                                                                          __m256d den, __m256d steep, __m256d keep,
-                                                                          int& unsureBits)
-{
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d v = _mm256_mul_pd(_mm256_set1_pd(40), Atan2NearAvx2(gy, gx, num, den, steep));
-    const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256d off = _mm256_andnot_pd(sign, _mm256_sub_pd(v, whole));
-    const __m256d unsure = _mm256_and_pd(_mm256_cmp_pd(whole, _mm256_setzero_pd(), _CMP_NEQ_OQ),
-                                         _mm256_cmp_pd(off, _mm256_set1_pd(1e-7), _CMP_LT_OQ));
-    unsureBits = _mm256_movemask_pd(_mm256_and_pd(unsure, keep));
-    // Lanes not kept may hold anything, a NaN included: they are masked after the conversion.
-    const __m128i keep32 = _mm256_cvtpd_epi32(_mm256_and_pd(keep, _mm256_set1_pd(-1)));
-    const __m128i codes = _mm_and_si128(_mm256_cvttpd_epi32(v), keep32);
-    return _mm_cvtsi128_si32(_mm_packs_epi16(_mm_packs_epi32(codes, codes), _mm_setzero_si128()));
+    const AtanTableF& t = g_atanF;
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256 ax = _mm256_andnot_ps(sign, gx), ay = _mm256_andnot_ps(sign, gy);
+    const __m256 steep = _mm256_cmp_ps(ay, ax, _CMP_GT_OQ);
+    const __m256 num = _mm256_min_ps(ax, ay), den = _mm256_max_ps(ax, ay);
+    // A centre picked off by rounding still leaves the series well inside its range.
+    const __m256 m1 = _mm256_cmp_ps(num, _mm256_mul_ps(_mm256_set1_ps(t.bound[0]), den), _CMP_GT_OQ);
+    const __m256 m2 = _mm256_cmp_ps(num, _mm256_mul_ps(_mm256_set1_ps(t.bound[1]), den), _CMP_GT_OQ);
+    const __m256 m3 = _mm256_cmp_ps(num, _mm256_mul_ps(_mm256_set1_ps(t.bound[2]), den), _CMP_GT_OQ);
+    const __m256 tc = Pick8(t.tanCentre, m1, m2, m3), centre = Pick8(t.centre, m1, m2, m3);
+    const __m256 z = _mm256_div_ps(_mm256_sub_ps(num, _mm256_mul_ps(tc, den)), _mm256_add_ps(den, _mm256_mul_ps(tc, num)));
+    const __m256 z2 = _mm256_mul_ps(z, z);
+    __m256 s = _mm256_add_ps(_mm256_set1_ps(1.0f / 5), _mm256_mul_ps(z2, _mm256_set1_ps(-1.0f / 7)));
+    s = _mm256_add_ps(_mm256_set1_ps(-1.0f / 3), _mm256_mul_ps(z2, s));
+    s = _mm256_add_ps(_mm256_set1_ps(1), _mm256_mul_ps(z2, s));
+    __m256 r = _mm256_add_ps(centre, _mm256_mul_ps(z, s));
+    r = _mm256_blendv_ps(r, _mm256_sub_ps(_mm256_set1_ps(t.halfPi), r), steep);
+    r = _mm256_blendv_ps(r, _mm256_sub_ps(_mm256_set1_ps(t.pi), r), _mm256_cmp_ps(gx, _mm256_setzero_ps(), _CMP_LT_OQ));
+    r = _mm256_xor_ps(r, _mm256_and_ps(gy, sign));
+    const __m256 v = _mm256_mul_ps(_mm256_set1_ps(40), r);
+    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 off = _mm256_andnot_ps(sign, _mm256_sub_ps(v, whole));
+    const __m256 unsure = _mm256_and_ps(_mm256_cmp_ps(whole, _mm256_setzero_ps(), _CMP_NEQ_OQ),
+                                        _mm256_cmp_ps(off, _mm256_set1_ps(2e-4f), _CMP_LT_OQ));
+    unsureBits = _mm256_movemask_ps(unsure);
+    return _mm256_cvttps_epi32(v);
 }
 
 __attribute__((target("avx2"))) int GradientDirectionAvx2(float gy, float gx)
 {
-    const __m256d y = _mm256_set1_pd(gy), x = _mm256_set1_pd(gx), sign = _mm256_set1_pd(-0.0);
-    const __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
-    const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
-    const __m256d num = _mm256_blendv_pd(ay, ax, steep), den = _mm256_blendv_pd(ax, ay, steep);
     int unsure = 0;
-    const int codes = DirectionCodes4(y, x, num, den, steep, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), unsure);
+    alignas(32) int codes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(codes), DirectionCodes8(_mm256_set1_ps(gy), _mm256_set1_ps(gx), unsure));
     if (unsure & 1)
         return static_cast<std::int8_t>(DirectionCodeExact(gy, gx));
-    return static_cast<std::int8_t>(codes & 0xFF);
+    return codes[0];
 }
 
 // The local-maximum test of four lanes in doubles, exactly as the plain one does it: for the
@@ -457,20 +461,18 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
     SuppressPlain(gxRow, gyRow, up, mid, down, mag, dir, j, to, work);
     if (!found)
         return;
-    // Pad to whole fours with the last one, which is simply done again.
-    for (int k = found; k % 4; ++k)
+    // Pad to whole eights with the last one, which is simply done again.
+    for (int k = found; k % 8; ++k)
         work[k] = work[found - 1];
-    const __m256d sign = _mm256_set1_pd(-0.0), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    for (int k = 0; k < found; k += 4) {
+    for (int k = 0; k < found; k += 8) {
         const int* at = work + k;
-        const __m256d gx = _mm256_set_pd(gxRow[at[3]], gxRow[at[2]], gxRow[at[1]], gxRow[at[0]]);
-        const __m256d gy = _mm256_set_pd(gyRow[at[3]], gyRow[at[2]], gyRow[at[1]], gyRow[at[0]]);
-        const __m256d ax = _mm256_andnot_pd(sign, gx), ay = _mm256_andnot_pd(sign, gy);
-        const __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256 gx = _mm256_i32gather_ps(gxRow, idx, 4), gy = _mm256_i32gather_ps(gyRow, idx, 4);
         int unsure;
-        const int codes = DirectionCodes4(gy, gx, _mm256_min_pd(ax, ay), _mm256_max_pd(ax, ay), steep, all, unsure);
-        for (int l = 0; l < 4; ++l)
-            dir[at[l]] = static_cast<BYTE>(codes >> (8 * l));
+        alignas(32) int codes[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(codes), DirectionCodes8(gy, gx, unsure));
+        for (int l = 0; l < 8; ++l)
+            dir[at[l]] = static_cast<BYTE>(static_cast<std::int8_t>(codes[l]));
         for (; unsure; unsure &= unsure - 1) {
             const int l = __builtin_ctz(static_cast<unsigned>(unsure));
             dir[at[l]] = DirectionCodeExact(gyRow[at[l]], gxRow[at[l]]);
@@ -807,8 +809,10 @@ int CCanny::MakeMasks(float fSigma, float G[MASK_TAPS], float D[MASK_TAPS])
 int CCanny::GradientDirection(float gy, float gx)
 {
 #ifdef ZOLV_CANNY_X86
-    // The detector never asks for a zero or an endless gradient; the library answers those.
-    if (__builtin_cpu_supports("avx2") && std::isfinite(gx) && std::isfinite(gy) && (gx != 0 || gy != 0))
+    // The detector only asks for gradients of at least 0.01; the library answers for lengths
+    // where the float series would lose its precision or overflow.
+    const float big = std::max(std::fabs(gx), std::fabs(gy));
+    if (__builtin_cpu_supports("avx2") && big >= 0x1p-60f && big <= 0x1p60f)
         return GradientDirectionAvx2(gy, gx);
 #endif
     return static_cast<std::int8_t>(DirectionCodeExact(gy, gx));
