@@ -179,10 +179,11 @@ TEST_F(DictionaryFlow, ANewImageIsDrawnSavedSearchedForAndDeleted)
     ASSERT_TRUE(WaitFor([&] { return picture->m_pJob == nullptr; }, 30000));
 }
 
-// Renaming an image whose figure is open retitles the window; the next search uses the name.
+// Renaming a marked image whose figure is open retitles the window; it stays marked and the
+// next search uses the new name.
 TEST_F(DictionaryFlow, ARenamedImageIsSearchedForUnderItsNewName)
 {
-    ASSERT_NO_FATAL_FAILURE(Select("Hexagono"));
+    ASSERT_TRUE(MarkInTree(m_tree, "Hexagono"));
     QTreeWidgetItem* item = FindTreeItem(m_tree, "Hexagono");
     QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, m_tree->visualItemRect(item).center());
     auto* view = qobject_cast<CBezierView*>(m_frame->GetActiveView());
@@ -197,12 +198,12 @@ TEST_F(DictionaryFlow, ARenamedImageIsSearchedForUnderItsNewName)
     ASSERT_NO_FATAL_FAILURE(TypeLabel("Hexágono regular"));
     EXPECT_EQ(view->GetParentFrame()->windowTitle(), "Hexágono regular");
     EXPECT_EQ(m_dict.Scalar("SELECT COUNT(*) FROM Imagen WHERE nombre = 'Hexágono regular'").toInt(), 1);
+    EXPECT_EQ(CImageBar::GetItemImage(item), CImageBar::ICON_IMAGE_MARKED) << "renaming keeps the mark";
 
     FileDialogAnswer answer(Sample("Img1.bmp"));
     ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_OPEN));
     auto* picture = qobject_cast<CZOLVView*>(m_frame->GetActiveView());
     ASSERT_TRUE(picture);
-    ASSERT_TRUE(MarkInTree(m_tree, "Hexágono regular"));
     ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
     EXPECT_EQ(picture->m_progressDlg.ReportText(), "Buscando:\n  Hexágono regular\n");
     ASSERT_TRUE(WaitFor([&] { return picture->m_pJob == nullptr; }, 30000));
