@@ -121,23 +121,35 @@ void ParallelFor(int n, int threads, int minSlice, Fn fn)
             std::rethrow_exception(e);
 }
 
-// Float images are released on every way out of a run. A zeroed one comes from the detector
-// base. The smoothed image, every row of which is written before it is read, is one block in
-// large pages, not zeroed: with a few thousand rows of small pages, faulting them in costs as much
-// as the filter. Its rows are still reached only through their own pointers. Both ask the
-// allocation hook.
+// A zeroed float image from the detector base, released on every way out of a run.
 struct FloatImage {
-    static constexpr std::size_t PAGE = std::size_t(2) << 20;
     CEdgeDetector& owner;
     float** rows = nullptr;
-    void* block = nullptr;
     explicit FloatImage(CEdgeDetector& d) : owner(d) {}
     ~FloatImage() { Release(); }
     void Allocate() { rows = owner.AllocFloatImage(); }
-    void AllocateUnzeroed()
+    void Release()
     {
-        const std::size_t n = static_cast<std::size_t>(owner.m_nRows), w = static_cast<std::size_t>(owner.m_nCols);
-        const std::size_t stride = (w * sizeof(float) + 63) / 64 * 64;
+        owner.FreeFloatImage(rows);
+        rows = nullptr;
+    }
+    float* operator[](int r) const { return rows[r]; }
+};
+
+// A working image whose every row is written before it is read (the smoothed image, the
+// bilevel marks): one block in large pages, not zeroed. With thousands of rows in small pages,
+// faulting them in costs as much as the filter. Rows are still reached only through their own
+// pointers. Asks the allocation hook; released on every way out of a run.
+template <class T>
+struct BlockImage {
+    static constexpr std::size_t PAGE = std::size_t(2) << 20;
+    T** rows = nullptr;
+    void* block = nullptr;
+    ~BlockImage() { Release(); }
+    void Allocate(int height, int width)
+    {
+        const std::size_t n = static_cast<std::size_t>(height), w = static_cast<std::size_t>(width);
+        const std::size_t stride = (w * sizeof(T) + 63) / 64 * 64;
         std::size_t bytes = 0;
         if (__builtin_mul_overflow(n, stride, &bytes) || bytes > SIZE_MAX - PAGE)
             throw std::bad_alloc();
@@ -151,26 +163,22 @@ struct FloatImage {
         if (large)
             madvise(block, bytes, MADV_HUGEPAGE); // only advice: small pages work as well
 #endif
-        rows = CPixelMatrix::AllocAllowed(n * sizeof(float*)) ? new (std::nothrow) float*[n] : nullptr;
+        rows = CPixelMatrix::AllocAllowed(n * sizeof(T*)) ? new (std::nothrow) T*[n] : nullptr;
         if (!rows) {
             Release();
             throw std::bad_alloc();
         }
         for (std::size_t r = 0; r < n; ++r)
-            rows[r] = reinterpret_cast<float*>(static_cast<char*>(block) + r * stride);
+            rows[r] = reinterpret_cast<T*>(static_cast<char*>(block) + r * stride);
     }
     void Release()
     {
-        if (block) {
-            std::free(block);
-            delete[] rows;
-            block = nullptr;
-        } else {
-            owner.FreeFloatImage(rows);
-        }
+        std::free(block);
+        delete[] rows;
+        block = nullptr;
         rows = nullptr;
     }
-    float* operator[](int r) const { return rows[r]; }
+    T* operator[](int r) const { return rows[r]; }
 };
 
 struct Isef {
@@ -1319,17 +1327,17 @@ try {
         return false;
 
     const Geometry g{rows, cols, INNER, rows - 1 - INNER, INNER, cols - 1 - INNER};
-    CPixelMatrix L;
-    FloatImage F(*this), S(*this);
-    if (!L.Create(rows, cols))
-        return false;
+    BlockImage<BYTE> L;
+    FloatImage F(*this);
+    BlockImage<float> S;
+    L.Allocate(rows, cols);
     // F, the enlarged picture as floats, would hold exactly the bytes of m_input, which the
     // filter and the bilevel step read instead; the gradient image that follows it is written
     // over S where the window allows, so F is allocated only for the widest windows.
     if (Progress(20, "Calculando ISEF..."))
         return false;
 
-    S.AllocateUnzeroed();
+    S.Allocate(rows, cols);
     const Isef isef = MakeIsef(m_dSmoothing);
     ParallelFor(cols, threads, 256, [&](int c0, int c1) {
         std::vector<float> a;
@@ -1347,7 +1355,7 @@ try {
 
     ParallelFor(rows, threads, 64, [&](int r0, int r1) {
         for (int i = r0; i < r1; ++i) {
-            BYTE* l = L.m_pRows[i];
+            BYTE* l = L[i];
             std::fill(l, l + cols, BYTE(0));
             if (i < g.i0 || i > g.i1)
                 continue;
@@ -1365,7 +1373,7 @@ try {
     {
         std::vector<std::vector<float>> later(static_cast<std::size_t>(rows));
         ParallelFor(rows, threads, 16, [&](int r0, int r1) {
-            GradientRows(L.m_pRows, S.rows, gradient, g, m_nWindow, r0, r1, later);
+            GradientRows(L.rows, S.rows, gradient, g, m_nWindow, r0, r1, later);
         });
         for (int i = 0; i < rows; ++i)
             if (!later[static_cast<std::size_t>(i)].empty())
@@ -1381,7 +1389,7 @@ try {
     m_ppGradient = nullptr;
     F.Release();
     S.Release();
-    L.Free();
+    L.Release();
 
     for (int i = 0; i < R; ++i) {
         BYTE* out = picture.m_pRows[i];

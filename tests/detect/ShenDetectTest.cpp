@@ -422,9 +422,9 @@ TEST(ShenDetect, OutOfMemoryAtAnyAllocationStopsTheRun)
             failures += !finished;
         }
         EXPECT_TRUE(finished);
-        // At least the two byte matrices and the bilevel matrix, each a row array and 66 rows,
-        // and the smoothed image were refused one allocation at a time.
-        EXPECT_GE(failures, 3 * 67 + 1);
+        // At least the two byte matrices, each a row array and 66 rows, and the block and row
+        // array of the bilevel and smoothed images were refused one allocation at a time.
+        EXPECT_GE(failures, 2 * 67 + 4);
     }
 }
 
