@@ -8,12 +8,14 @@
 #include "figure/CBezierView.h"
 #include "resources/resource.h"
 #include "support/AppFixture.h"
+#include "support/BmpBuilder.h"
 #include "support/TempDictionary.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace e2e;
 
@@ -210,6 +212,26 @@ TEST_F(FigureFlow, SalirAsksAboutAChangedFigure)
         if (c.saved)
             break;
     }
+}
+
+// A figure file opened with "Abrir" is tied to no dictionary image: it cannot be saved, and
+// the file is never touched.
+TEST_F(FigureFlow, AFigureFileOpenedWithAbrirIsNotSaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("figura.pgm");
+    ASSERT_TRUE(WriteBytes(path, QByteArray("P2\n1 1\n255\n0\n")));
+    FileDialogAnswer answer(path);
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_OPEN));
+    auto* view = qobject_cast<CBezierView*>(m_frame->GetActiveView());
+    ASSERT_TRUE(view) << "the .pgm extension chooses the figure editor";
+    EXPECT_EQ(view->GetParentFrame()->windowTitle(), "figura.pgm");
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    QTest::keyClick(view->viewport(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(m_app.Messages().Count(), 1);
+    EXPECT_EQ(m_app.Messages().Last().text, "Base de datos no disponible para guardar");
+    EXPECT_EQ(ReadBytes(path), QByteArray("P2\n1 1\n255\n0\n"));
 }
 
 TEST_F(FigureFlow, TheDrawingToolbarFollowsTheFigureWindows)
