@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -610,29 +613,126 @@ Kernels PickKernels(bool vector)
 
 // ---- Bands of rows ---------------------------------------------------------------------------
 
-// Splits rows 0..n-1 into `parts` bands and runs fn(first, end) on each, on threads of its own
-// where the system gives them.
+// Helper threads kept from one run to the next: on a busy system, starting a thread costs as
+// much as a small picture's whole run. One run uses them at a time; another run meanwhile
+// starts threads of its own.
+class BandPool {
+public:
+    static BandPool& Instance()
+    {
+        static BandPool pool;
+        return pool;
+    }
+    BandPool(const BandPool&) = delete;
+    BandPool& operator=(const BandPool&) = delete;
+    ~BandPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    std::mutex m_user; // held by the run that uses the pool
+
+    // Runs job(1) .. job(k) on helpers and answers k, at most `helpers` (fewer where the
+    // system gives no more threads). Wait() before `job` goes out of scope.
+    int Start(int helpers, const std::function<void(int)>& job)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (static_cast<int>(m_threads.size()) < helpers) {
+            try {
+                m_threads.emplace_back(&BandPool::Loop, this, static_cast<int>(m_threads.size()) + 1, m_generation);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        m_wanted = std::min(helpers, static_cast<int>(m_threads.size()));
+        m_pending = m_wanted;
+        m_job = &job;
+        ++m_generation;
+        m_wake.notify_all();
+        return m_wanted;
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending == 0; });
+        m_job = nullptr;
+    }
+
+private:
+    BandPool() = default;
+
+    void Loop(int index, long long seen)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+            if (m_stop)
+                return;
+            seen = m_generation;
+            if (index > m_wanted)
+                continue;
+            const std::function<void(int)>* job = m_job;
+            lock.unlock();
+            (*job)(index);
+            lock.lock();
+            if (--m_pending == 0)
+                m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void(int)>* m_job = nullptr;
+    long long m_generation = 0;
+    int m_wanted = 0, m_pending = 0;
+    bool m_stop = false;
+};
+
+// Splits rows 0..n-1 into `parts` bands and runs fn(band, first, end) on each, on helper
+// threads where the system gives them.
 template <typename Fn>
 void ForBands(int n, int parts, Fn fn)
 {
     parts = std::max(1, std::min(parts, n));
-    std::vector<std::thread> pool;
+    auto first = [=](int b) { return static_cast<int>(static_cast<long long>(n) * b / parts); };
+    if (parts == 1) {
+        fn(0, 0, n);
+        return;
+    }
+    BandPool& pool = BandPool::Instance();
+    std::unique_lock<std::mutex> own(pool.m_user, std::try_to_lock);
+    if (own.owns_lock()) {
+        const std::function<void(int)> job = [&](int b) { fn(b, first(b), first(b + 1)); };
+        const int helped = pool.Start(parts - 1, job);
+        fn(0, 0, first(1));
+        // Bands that got no thread run here after all.
+        for (int b = helped + 1; b < parts; ++b)
+            fn(b, first(b), first(b + 1));
+        pool.Wait();
+        return;
+    }
+    std::vector<std::thread> threads;
     int done = 1; // band 0 runs here
     for (int b = 1; b < parts; ++b) {
         try {
-            pool.emplace_back([=] { fn(b, static_cast<int>(static_cast<long long>(n) * b / parts),
-                                       static_cast<int>(static_cast<long long>(n) * (b + 1) / parts)); });
+            threads.emplace_back([=] { fn(b, first(b), first(b + 1)); });
             ++done;
         } catch (const std::system_error&) {
             break;
         }
     }
-    fn(0, 0, static_cast<int>(static_cast<long long>(n) / parts));
-    // Bands that got no thread run here after all.
+    fn(0, 0, first(1));
     for (int b = done; b < parts; ++b)
-        fn(b, static_cast<int>(static_cast<long long>(n) * b / parts),
-           static_cast<int>(static_cast<long long>(n) * (b + 1) / parts));
-    for (std::thread& t : pool)
+        fn(b, first(b), first(b + 1));
+    for (std::thread& t : threads)
         t.join();
 }
 
