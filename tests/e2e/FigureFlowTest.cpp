@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace e2e;
@@ -212,6 +213,42 @@ TEST_F(FigureFlow, SalirAsksAboutAChangedFigure)
         if (c.saved)
             break;
     }
+}
+
+// Two changed figures: "Salir" asks for each; a cancel at the second keeps the program and
+// what the first answer saved; the next "Salir" asks only about what is still changed.
+TEST_F(FigureFlow, SalirAsksForEachChangedFigure)
+{
+    const Rows squareBefore = StoredCurves("Cuadrado");
+    const Rows circleBefore = StoredCurves("Circulo");
+    CBezierView* square = OpenFromTree("Cuadrado");
+    ASSERT_TRUE(square);
+    const Rows squareAfter = DragAnchor3(square, squareBefore, QPoint(6, 6));
+    CBezierView* circle = OpenFromTree("Circulo");
+    ASSERT_TRUE(circle);
+    const Rows circleAfter = DragAnchor3(circle, circleBefore, QPoint(-6, 4));
+
+    m_app.Messages().Answer({IDYES, IDCANCEL});
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+    ASSERT_EQ(m_app.Messages().Count(), 2) << m_app.Messages().Texts().join('|').toStdString();
+    const QStringList asked = m_app.Messages().Texts();
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()),
+              QSet<QString>({"¿Guardar cambios a Cuadrado?", "¿Guardar cambios a Circulo?"}));
+    const bool squareFirst = asked.first().contains("Cuadrado");
+    EXPECT_TRUE(m_frame->isVisible()) << "a cancel keeps the program";
+    EXPECT_EQ(m_frame->GetChildFrames().size(), 2);
+    // The first one asked was saved; the cancelled one is kept as stored.
+    EXPECT_EQ(Ints(StoredCurves("Cuadrado")), Ints(squareFirst ? squareAfter : squareBefore));
+    EXPECT_EQ(Ints(StoredCurves("Circulo")), Ints(squareFirst ? circleBefore : circleAfter));
+
+    m_app.Messages().Clear();
+    m_app.Messages().Answer({IDNO});
+    QPointer<CMainFrame> frame = m_frame;
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+    ASSERT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
+    EXPECT_EQ(m_app.Messages().Last().text,
+              squareFirst ? "¿Guardar cambios a Circulo?" : "¿Guardar cambios a Cuadrado?");
+    ASSERT_TRUE(WaitFor([&] { return frame.isNull(); }));
 }
 
 // A figure file opened with "Abrir" is tied to no dictionary image: it cannot be saved, and
