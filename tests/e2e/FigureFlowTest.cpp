@@ -313,3 +313,23 @@ TEST_F(FigureFlow, TheDrawingToolbarFollowsTheFigureWindows)
 }
 
 } // namespace
+// At the first start the main window is smaller than a figure window at its default place: the
+// main window's area scrolls so that the whole figure window, its close box too, can be reached.
+TEST_F(FigureFlow, AFigureWindowLargerThanTheAreaIsReachedByScrolling)
+{
+    ASSERT_TRUE(OpenFromTree("Pentagono"));
+    CMDIChildWnd* figure = m_frame->MDIGetActive();
+    ASSERT_TRUE(figure);
+    QMdiArea* area = m_frame->GetMdiArea();
+    QApplication::processEvents();
+    ASSERT_GT(figure->geometry().right(), area->viewport()->width()) << "the case this is about";
+    for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+        EXPECT_TRUE(bar->isVisible());
+        bar->setValue(bar->maximum());
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(area->viewport()->rect().contains(figure->geometry().bottomRight()))
+        << figure->geometry().right() << "," << figure->geometry().bottom() << " in " << area->viewport()->width() << "x"
+        << area->viewport()->height();
+}
+

@@ -1,5 +1,6 @@
 // The figure view in the running program: the four tools driven by the mouse, the repainted
 // areas, scrolling, and the tool commands of the drawing toolbar.
+#include <QMdiArea>
 #include "FigureViewSupport.h"
 
 #include "resource.h"
@@ -39,6 +40,10 @@ protected:
         // Room for the whole figure window inside the main window.
         app.MainFrame()->showMaximized();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        // The main window's area drops its scroll bars once the figure window fits; that
+        // relayout repaints the view, so it must be over before paints are counted.
+        QMdiArea* area = app.MainFrame()->GetMdiArea();
+        ASSERT_TRUE(WaitFor([&] { return !area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible(); }));
         viewport = view->viewport();
         ASSERT_TRUE(WaitFor([&] { return viewport->visibleRegion() == QRegion(viewport->rect()); }));
         paints = std::make_unique<PaintRecorder>(viewport);
