@@ -59,8 +59,8 @@ void CZOLVView::OnInitialUpdate()
     KeepFrameInsideArea();
 }
 
-// The MDI area has no scroll bars of its own: a frame fitted to a picture larger than the
-// area would hide the picture's far side, so it stops at the area's edge and the view scrolls.
+// A frame fitted to a picture larger than the MDI area would leave its far side to the area's
+// scroll bars; it stops at the area's edge instead, so the view's own scroll bars stay in sight.
 void CZOLVView::KeepFrameInsideArea()
 {
     CMDIChildWnd* frame = GetParentFrame();
