@@ -7,6 +7,7 @@
 #include "platform/CDocTemplate.h"
 #include "resource.h"
 #include "samples/SamplePictures.h"
+#include "support/AllocFailer.h"
 #include "support/AppFixture.h"
 #include "support/BmpBuilder.h"
 #include "support/TempDictionary.h"
@@ -180,6 +181,32 @@ TEST_F(RecognitionView, OnlyEightBitPicturesAreRecognised)
         EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
         EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
     }
+}
+
+TEST_F(RecognitionView, APictureTheJobCannotCopyIsReportedAndLeftAlone)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
+    {
+        AllocFailer fail(0, true);
+        Recognize(view);
+        EXPECT_GE(AllocFailer::Count(), 1);
+    }
+    ASSERT_EQ(app.Messages().Count(), 1);
+    EXPECT_EQ(app.Messages().Last().text, "No hay memoria suficiente para reconocer la imagen.");
+    EXPECT_EQ(app.Messages().Last().type & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(view->m_pJob, nullptr);
+    EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
+    EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
+    EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
+
+    // With memory back, the same picture is recognised.
+    app.Messages().Clear();
+    Recognize(view);
+    ASSERT_TRUE(Finished(view));
+    EXPECT_EQ(app.Messages().Count(), 0);
+    EXPECT_NE(PixelBlock(view->GetDocument()->m_dib), before);
 }
 
 TEST_F(RecognitionView, ARunReportsTheMarkedNamesThenTheStagesAndReplacesThePicture)
