@@ -204,6 +204,11 @@ TEST_F(DetectorOptions, CancelInAnyFormChangesNothing)
         [](CDetectorDlg* dlg) { Click(dlg->Form()->buttonCancel); },
         [](CDetectorDlg* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); },
         [](CDetectorDlg* dlg) { dlg->close(); },
+        // A focused push button is the one Enter presses, as in every dialog of the desktop.
+        [](CDetectorDlg* dlg) {
+            dlg->Form()->buttonCancel->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(dlg->Form()->buttonCancel, Qt::Key_Return);
+        },
     };
     for (const auto& cancel : ways) {
         EXPECT_FALSE(RunOptions([&](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
