@@ -37,6 +37,32 @@ TEST_F(ImageView, ScrollSizesFollowThePicture)
     }
 }
 
+// Set at the first update only: neither a restored picture of another size nor a recognition
+// result changes them. An empty picture scrolls nothing.
+TEST_F(ImageView, ScrollSizesAreSetOnceAtTheFirstUpdate)
+{
+    const QString path = Write("s.bmp", GreyBmp8(40, 30, Where));
+    CZOLVDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+    Write("s.bmp", GreyBmp8(100, 80, [](int, int) { return std::uint8_t(66); }));
+    ASSERT_TRUE(Main()->RouteCommand(ID_RESTORE_IMAGE));
+    ASSERT_EQ(doc->m_dib.GetPixelSize(), QSize(100, 80));
+    EXPECT_EQ(view->GetTotalSize(), QSize(40, 30));
+    EXPECT_EQ(view->GetPageSize(), QSize(20, 15));
+    EXPECT_EQ(view->GetLineSize(), QSize(2, 1));
+    EXPECT_EQ(Shown(view).pixel(5, 5), Grey(66)) << "the new picture is shown all the same";
+
+    auto* untitled = qobject_cast<CZOLVDoc*>(Pictures()->OpenDocumentFile(QString()));
+    ASSERT_NE(untitled, nullptr);
+    auto* empty = static_cast<CZOLVView*>(untitled->GetFirstView());
+    EXPECT_EQ(empty->GetTotalSize(), QSize(0, 0));
+    EXPECT_EQ(empty->GetPageSize(), QSize(0, 0));
+    EXPECT_EQ(empty->GetLineSize(), QSize(0, 0));
+    EXPECT_EQ(empty->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(empty->verticalScrollBar()->maximum(), 0);
+}
+
 TEST_F(ImageView, WindowOpensAtTheTopLeftFittedToThePicture)
 {
     // A window elsewhere first, so the placement is not the area's own choice.
