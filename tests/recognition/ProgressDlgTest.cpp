@@ -1,6 +1,7 @@
 #include "workspace/CProgressDlg.h"
 #include "support/WaitFor.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -92,6 +93,11 @@ TEST_F(ProgressDialog, EnterCancelsFromAnyControlEscapeAndCloseOnlyHide)
     QTest::keyClick(dlg.m_report, Qt::Key_Return);
     EXPECT_TRUE(dlg.m_bCancelRequested);
     EXPECT_TRUE(dlg.ReportText().isEmpty()) << "Enter does not go into the report";
+    // Tab goes on to the next control, as in any dialog; it is not typed into the report.
+    dlg.m_report->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(dlg.m_report, Qt::Key_Tab);
+    EXPECT_TRUE(dlg.ReportText().isEmpty());
+    EXPECT_NE(QApplication::focusWidget(), dlg.m_report.data());
 
     dlg.Start(&owner, "x");
     QTest::keyClick(dlg.KeepButton(), Qt::Key_Enter);
