@@ -80,6 +80,54 @@ TEST(SampleShapes, MeasuresOfTheShapes)
     EXPECT_EQ(QString::asprintf("%2.2f %2.2f", frame->area, frame->perimeter), "56.00 30.00");
 }
 
+// Every region of both sets: found inside up to its left and top edges and its last pixel,
+// not past any edge (right and bottom excluded), with the measures the popup shows.
+TEST(SampleShapes, EveryRegionHasItsEdgesNameAndMeasures)
+{
+    struct Region {
+        const char* title;
+        const char* name;
+        int left, top, right, bottom;
+        const char* measures; // "%2.2f %2.2f" of area and perimeter
+    };
+    const Region regions[] = {
+        {"Img1", "Cuadrado", 15, 31, 106, 119, "9.00 12.00"},
+        {"Img1", "Triangulo", 180, 10, 313, 141, "18.00 13.00"},
+        {"Img1", "Circulo", 21, 171, 168, 307, "16.61 14.45"},
+        {"Img1", "Pentagono", 282, 369, 384, 487, "8.70 7.00"},
+        {"Img1", "Hexagono", 236, 202, 410, 330, "10.25 12.00"},
+        {"Img1", "Rectangulo", 38, 357, 171, 456, "12.00 14.00"},
+        {"Img2", "Tenedor", 219, 56, 263, 234, "6.00 20.00"},
+        {"Img2", "Cuchara", 41, 29, 97, 240, "9.75 15.00"},
+        {"Img2", "Cuchillo", 129, 31, 160, 238, "4.55 12.00"},
+        {"Img2", "Rectangulo", 8, 6, 302, 13, "56.00 30.00"},
+        {"Img2", "Rectangulo", 8, 6, 12, 261, "56.00 30.00"},
+        {"Img2", "Rectangulo", 6, 256, 303, 260, "56.00 30.00"},
+        {"Img2", "Rectangulo", 295, 6, 304, 260, "56.00 30.00"},
+    };
+    for (const Region& r : regions) {
+        const QStringList searched{QString::fromLatin1(r.name)};
+        const QString where = QString::asprintf("%s %s %d,%d", r.title, r.name, r.left, r.top);
+        const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const SampleShape* own = FindSampleShape(r.title, centre, searched);
+        ASSERT_NE(own, nullptr) << where.toStdString();
+        EXPECT_STREQ(own->name, r.name);
+        EXPECT_EQ(QString::asprintf("%2.2f %2.2f", double(own->area), double(own->perimeter)), r.measures)
+            << where.toStdString();
+        // The other Rectangulo sides overlap at the corners: any of them may answer there.
+        for (const QPoint inside : {QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1),
+                                    QPoint(r.left, r.bottom - 1), QPoint(r.right - 1, r.top)}) {
+            const SampleShape* s = FindSampleShape(r.title, inside, searched);
+            ASSERT_NE(s, nullptr) << where.toStdString() << " at " << inside.x() << "," << inside.y();
+            EXPECT_STREQ(s->name, r.name);
+        }
+        for (const QPoint outside : {QPoint(r.right, centre.y()), QPoint(centre.x(), r.bottom),
+                                     QPoint(r.left - 1, centre.y()), QPoint(centre.x(), r.top - 1)})
+            EXPECT_NE(FindSampleShape(r.title, outside, searched), own)
+                << where.toStdString() << " at " << outside.x() << "," << outside.y();
+    }
+}
+
 TEST(ShapeInfoPopup, ShowsAtItsPointWithoutTakingTheFocus)
 {
     QWidget view;
