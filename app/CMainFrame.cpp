@@ -110,14 +110,8 @@ bool CMainFrame::CreateStatusBar()
     m_wndStatusBar = statusBar();
     m_wndStatusBar->setObjectName(QStringLiteral("statusBar"));
     SetIdleMessage(AfxLoadString(IDS_IDLEMESSAGE));
-    for (unsigned id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) {
-        auto* pane = new QLabel(AfxLoadString(id), m_wndStatusBar);
-        pane->setObjectName(QStringLiteral("indicator%1").arg(id));
-        pane->setFrameShape(QFrame::Panel);
-        pane->setFrameShadow(QFrame::Sunken);
-        pane->setAlignment(Qt::AlignCenter);
-        m_wndStatusBar->addPermanentWidget(pane);
-    }
+    for (unsigned id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL})
+        AddIndicatorPane(id, AfxLoadString(id));
     RegisterControlBar(ID_VIEW_STATUS_BAR, m_wndStatusBar);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/CMDIChildWnd.h"
 #include "platform/CView.h"
 #include "platform/CWinApp.h"
+#include "platform/KeyLocks.h"
 #include "platform/core/MessageBox.h"
 
 #include <QAbstractEventDispatcher>
@@ -48,6 +49,9 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
     OnUpdateCommand(59392, [this](CCmdUI* ui) { OnUpdateControlBarMenu(ui); });
     OnCommand(59393, [this] { OnBarCheck(59393); });
     OnUpdateCommand(59393, [this](CCmdUI* ui) { OnUpdateControlBarMenu(ui); });
+    OnUpdateCommand(59137, [](CCmdUI* ui) { ui->Enable(AfxIsKeyLocked(LockKey::Caps)); });
+    OnUpdateCommand(59138, [](CCmdUI* ui) { ui->Enable(AfxIsKeyLocked(LockKey::Num)); });
+    OnUpdateCommand(59139, [](CCmdUI* ui) { ui->Enable(AfxIsKeyLocked(LockKey::Scroll)); });
 
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
@@ -216,6 +220,11 @@ void CMDIFrameWnd::UpdateCommandUI()
     const QList<unsigned> ids = m_actions.uniqueKeys();
     for (unsigned id : ids)
         ApplyState(id, GetCommandState(id));
+    for (auto it = m_indicators.cbegin(); it != m_indicators.cend(); ++it) {
+        const QString text = GetCommandState(it.key()).m_bEnabled ? it->text : QString();
+        if (it->pane->text() != text)
+            it->pane->setText(text);
+    }
 }
 
 void CMDIFrameWnd::UpdateCommandUI(QMenu* menu)
@@ -270,6 +279,20 @@ void CMDIFrameWnd::SetIdleMessage(const QString& text)
         statusBar()->addWidget(m_messagePane, 1);
     }
     m_messagePane->setText(text);
+}
+
+QLabel* CMDIFrameWnd::AddIndicatorPane(unsigned id, const QString& text)
+{
+    auto* pane = new QLabel(text, statusBar());
+    pane->setObjectName(QStringLiteral("indicator%1").arg(id));
+    pane->setFrameShape(QFrame::Panel);
+    pane->setFrameShadow(QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    // Blank or not, the pane keeps the room its text needs.
+    pane->setMinimumWidth(pane->sizeHint().width());
+    statusBar()->addPermanentWidget(pane);
+    m_indicators.insert(id, Indicator{pane, text});
+    return pane;
 }
 
 void CMDIFrameWnd::SetMessageText(const QString& text)

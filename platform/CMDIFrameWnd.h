@@ -75,6 +75,10 @@ public:
     void SetMessageText(const QString& text);
     QString GetMessageText() const;
     QLabel* GetMessagePane() const { return m_messagePane; }
+    // A pane after the message pane that shows its text while its command is enabled and is
+    // blank otherwise (the lock-key indicators 59137 to 59139), as wide as its text.
+    QLabel* AddIndicatorPane(unsigned id, const QString& text);
+    QLabel* GetIndicatorPane(unsigned id) const { return m_indicators.value(id).pane; }
     // Leaving one of the bar's buttons brings the idle text back, as leaving a menu does.
     void TrackStatusTips(QToolBar* bar);
 
@@ -116,6 +120,11 @@ private:
     QMultiMap<unsigned, QAction*> m_actions;
     QMap<unsigned, QList<QMenu*>> m_menus;
     QMap<unsigned, QWidget*> m_bars;
+    struct Indicator {
+        QLabel* pane = nullptr;
+        QString text;
+    };
+    QMap<unsigned, Indicator> m_indicators;
     unsigned m_nDefaultMenu = 0;
     unsigned m_nActiveMenu = 0;
     QPointer<CMDIChildWnd> m_pLastActive;

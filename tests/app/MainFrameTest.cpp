@@ -1,9 +1,11 @@
 #include "app/CMainFrame.h"
+#include "platform/KeyLocks.h"
 #include "resources/resource.h"
 #include "support/AppFixture.h"
 #include "support/WaitFor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
@@ -24,6 +26,14 @@ QList<unsigned> Buttons(QToolBar* bar)
 }
 
 bool Checked(CMainFrame* frame, unsigned id) { return frame->GetCommandState(id).m_nCheck != 0; }
+
+QStringList PaneTexts(CMainFrame* frame)
+{
+    QStringList panes;
+    for (QLabel* label : frame->GetStatusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        panes << label->text();
+    return panes;
+}
 } // namespace
 
 TEST(MainFrameBars, ToolbarsHoldTheirButtonsInOrder)
@@ -187,16 +197,42 @@ TEST(StatusBar, AMenuItemUnderThePointerShowsItsPromptUntilTheMenuCloses)
     ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Preparado"); }));
 }
 
+TEST(StatusBar, EachLockIndicatorShowsItsTextOnlyWhileItsKeyIsLocked)
+{
+    struct Case {
+        bool caps, num, scroll;
+        QStringList panes;
+    } cases[] = {
+        {false, false, false, {QStringLiteral("Preparado"), QString(), QString(), QString()}},
+        {true, false, false, {QStringLiteral("Preparado"), QStringLiteral("MAY"), QString(), QString()}},
+        {false, true, false, {QStringLiteral("Preparado"), QString(), QStringLiteral("NUM"), QString()}},
+        {false, false, true, {QStringLiteral("Preparado"), QString(), QString(), QStringLiteral("DESP")}},
+        {true, true, true, {QStringLiteral("Preparado"), QStringLiteral("MAY"), QStringLiteral("NUM"), QStringLiteral("DESP")}},
+    };
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    const int capsWidth = frame->GetIndicatorPane(ID_INDICATOR_CAPS)->width();
+    for (const Case& c : cases) {
+        KeyLockQuery previous = SetKeyLockQuery([&c](LockKey key) {
+            return key == LockKey::Caps ? c.caps : key == LockKey::Num ? c.num : c.scroll;
+        });
+        // What the program does whenever it falls idle.
+        frame->UpdateCommandUI();
+        EXPECT_EQ(PaneTexts(frame), c.panes) << c.caps << c.num << c.scroll;
+        QApplication::processEvents();
+        SetKeyLockQuery(previous);
+        // A blank pane keeps its room: the others do not move.
+        EXPECT_EQ(frame->GetIndicatorPane(ID_INDICATOR_CAPS)->width(), capsWidth);
+    }
+}
+
 TEST(StatusBar, PanesAndThePromptUnderThePointer)
 {
     AppFixture fixture;
     ASSERT_TRUE(fixture.Start());
     CMainFrame* frame = fixture.MainFrame();
-    QStatusBar* status = frame->GetStatusBar();
-    QStringList panes;
-    for (QLabel* label : status->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        panes << label->text();
-    EXPECT_EQ(panes, (QStringList{QStringLiteral("Preparado"), QStringLiteral("MAY"), QStringLiteral("NUM"), QStringLiteral("DESP")}));
+    EXPECT_EQ(PaneTexts(frame), (QStringList{QStringLiteral("Preparado"), QString(), QString(), QString()}));
 
     QWidget* button = frame->GetToolBar()->widgetForAction(frame->GetToolBar()->actions().at(12));
     ASSERT_NE(button, nullptr);
