@@ -3,6 +3,8 @@
 #include "platform/CMDIChildWnd.h"
 #include "platform/Settings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -34,6 +36,26 @@ int ReadIntAt(const QString& text, int pos)
 const CMDIChildWnd* AsChildFrame(const QWidget* w)
 {
     return qobject_cast<const CMDIChildWnd*>(w);
+}
+
+// A remembered rectangle that no screen shows any more (a screen removed or made smaller since)
+// is moved onto the primary screen, as setting a window placement does on the desktop the
+// entries come from; one that a screen still shows in part stays where it is.
+QRect OnSomeScreen(const QRect& rect)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        if (screen->availableGeometry().intersects(rect))
+            return rect;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return rect;
+    const QRect area = primary->availableGeometry();
+    QRect moved = rect;
+    moved.moveLeft(qMax(area.left(), qMin(rect.left(), area.right() + 1 - rect.width())));
+    moved.moveTop(qMax(area.top(), qMin(rect.top(), area.bottom() + 1 - rect.height())));
+    return moved;
 }
 } // namespace
 
@@ -128,7 +150,7 @@ void CWindowPlacement::Set(QWidget* w, const WINDOWPLACEMENT& wp)
     if (auto* frame = qobject_cast<CMDIChildWnd*>(w))
         frame->SetNormalRect(wp.rcNormalPosition);
     else
-        w->setGeometry(wp.rcNormalPosition);
+        w->setGeometry(OnSomeScreen(wp.rcNormalPosition));
     Qt::WindowStates state = Qt::WindowNoState;
     if (wp.showCmd == SW_SHOWMINNOACTIVE || wp.showCmd == SW_SHOWMINIMIZED) {
         state = Qt::WindowMinimized;

@@ -1,7 +1,10 @@
 #include "app/CMainFrame.h"
+#include "platform/CWindowPlacement.h"
 #include "platform/Settings.h"
 #include "support/AppFixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 TEST(MainWindowPlacement, FirstRunOpensNormalAtTheDefaultRectangle)
@@ -52,4 +55,32 @@ TEST(MainWindowPlacement, TheStoredDefaultRectangleIsTheSameAsNone)
     AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QStringLiteral("0010 0010 0500 0400"));
     ASSERT_TRUE(fixture.Start());
     EXPECT_EQ(fixture.MainFrame()->geometry(), none);
+}
+
+TEST(MainWindowPlacement, ARectangleNoScreenShowsAnyMoreComesBackOnTheScreen)
+{
+    struct Case {
+        const char* rect;
+        bool kept;
+    } cases[] = {
+        {"5000 5000 5490 5390", false},
+        {"-900 -900 -410 -510", false},
+        // Partly on the screen: where it was.
+        {"-100 0010 0390 0400", true},
+        {"0012 0008 0700 0540", true},
+    };
+    for (const Case& c : cases) {
+        AppFixture fixture;
+        AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QString::fromLatin1(c.rect));
+        ASSERT_TRUE(fixture.Start());
+        const QRect stored = *CWindowPlacement::ParseRect(QString::fromLatin1(c.rect));
+        const QRect shown = fixture.MainFrame()->geometry();
+        EXPECT_EQ(shown.size(), stored.size()) << c.rect;
+        if (c.kept) {
+            EXPECT_EQ(shown, stored) << c.rect;
+        } else {
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(shown)) << c.rect;
+        }
+    }
 }
