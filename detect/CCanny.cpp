@@ -109,13 +109,16 @@ void DerivePlain(const float* const* a, const float* const* b, const Taps& t, fl
     }
 }
 
-// The norm is kept rounded to float, as the suppression compares it.
+// The norm is kept rounded to float, as the suppression compares it. No magnitudes when mag
+// is null.
 void GradientPlain(const float* gx, const float* gy, float* norm, BYTE* mag, int from, int to)
 {
     for (int j = from; j < to; ++j) {
         const double x = gx[j], y = gy[j];
         const double s = std::sqrt(x * x + y * y);
         norm[j] = static_cast<float>(s);
+        if (!mag)
+            continue;
         const double m = std::trunc(20 * s);
         mag[j] = m < 255 ? static_cast<BYTE>(m) : 255;
     }
@@ -253,7 +256,8 @@ __attribute__((target("avx2"))) void RowGradientAvx2P(const float* const* ax, co
         const __m256d s = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
         _mm_storeu_ps(norm + j, _mm256_cvtpd_ps(s));
         // Capping before truncation gives the same byte as truncating and then capping.
-        Store4Bytes(mag + j, _mm256_min_pd(_mm256_mul_pd(twenty, s), top));
+        if (mag)
+            Store4Bytes(mag + j, _mm256_min_pd(_mm256_mul_pd(twenty, s), top));
     }
     RowGradientPlain(ax, bx, ay, by, t, gx, gy, norm, mag, j, to);
 }
@@ -743,7 +747,7 @@ struct BandScratch {
         const std::size_t padded = static_cast<std::size_t>(C) + 2 * P;
         const std::size_t floats = padded + (2 * P + 1 + 6) * static_cast<std::size_t>(C);
         const std::size_t norms = 3 * static_cast<std::size_t>(C);
-        const std::size_t bytes = padded + C;
+        const std::size_t bytes = padded;
         const std::size_t ints = static_cast<std::size_t>(C) + 8;
         if (!CPixelMatrix::AllocAllowed(floats * sizeof(float)) || !CPixelMatrix::AllocAllowed(norms * sizeof(float))
             || !CPixelMatrix::AllocAllowed(bytes) || !CPixelMatrix::AllocAllowed(ints * sizeof(int)))
@@ -765,7 +769,6 @@ struct BandScratch {
         gx = y + (2 * P + 1) * static_cast<std::size_t>(C);
         gy = gx + 3 * static_cast<std::size_t>(C);
         pp = b.get();
-        junk = pp + padded;
         return true;
     }
     std::unique_ptr<float[]> f;
@@ -775,7 +778,7 @@ struct BandScratch {
     std::unique_ptr<long long[][256]> counts; // four tables of the band's magnitude histogram
     float *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr;
     float* norm = nullptr;
-    BYTE *pp = nullptr, *junk = nullptr;
+    BYTE* pp = nullptr;
 };
 
 struct GradientPass {
@@ -860,9 +863,15 @@ struct GradientPass {
                 ya[k2] = yRow(i - k2);
                 yb[k2] = yRow(i + k2);
             }
-            // Rows beyond the band are only needed for their neighbours' suppression.
+            // Rows beyond the band are only needed for their neighbours' suppression, and the
+            // suppression gives the magnitudes of the inner rows but for their end columns.
             const bool own = i >= b0 && i < b1;
-            k.rowGradient(fa, fb, ya, yb, taps, gx, gy, norm, own ? mag[i] : s.junk, 0, C);
+            const bool inner = i >= 1 && i <= R - 2;
+            k.rowGradient(fa, fb, ya, yb, taps, gx, gy, norm, own && !inner ? mag[i] : nullptr, 0, C);
+            if (own && inner) {
+                GradientPlain(gx, gy, norm, mag[i], 0, 1);
+                GradientPlain(gx, gy, norm, mag[i], C - 1, C);
+            }
             // The outer rows keep these magnitudes; the others are final once suppressed.
             if (own && (i == 0 || i == R - 1))
                 Count(s, i);
