@@ -86,8 +86,9 @@ const AtanTable& Atan()
 
 // ---- Row kernels, plain --------------------------------------------------------------------
 
-// out[j] = G0 * c[j] + sum over k of Gk * (plus[k][j] + minus[k][j])
-void SmoothPlain(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus, const Taps& t, float* out,
+// out[j] = G0 * c[j] + sum over k of Gk * (plus[k][j] + minus[k][j]), rounded to float. The
+// smoothed images are kept in doubles, so that the derivatives read them without conversions.
+void SmoothPlain(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus, const Taps& t, double* out,
                  int from, int to)
 {
     for (int j = from; j < to; ++j) {
@@ -99,12 +100,12 @@ void SmoothPlain(const BYTE* c, const BYTE* const* plus, const BYTE* const* minu
 }
 
 // out[j] = sum over k of Dk * (a[k][j] - b[k][j]), from +0 so that a zero sum keeps its sign
-void DerivePlain(const float* const* a, const float* const* b, const Taps& t, float* out, int from, int to)
+void DerivePlain(const double* const* a, const double* const* b, const Taps& t, float* out, int from, int to)
 {
     for (int j = from; j < to; ++j) {
         double s = 0;
         for (int k = 1; k < t.n; ++k)
-            s += t.D[k] * (static_cast<double>(a[k][j]) - static_cast<double>(b[k][j]));
+            s += t.D[k] * (a[k][j] - b[k][j]);
         out[j] = static_cast<float>(s);
     }
 }
@@ -125,7 +126,7 @@ void GradientPlain(const float* gx, const float* gy, float* norm, BYTE* mag, int
 }
 
 // Both derivatives of a row and its gradient: ax/bx for the row direction, ay/by for the column.
-void RowGradientPlain(const float* const* ax, const float* const* bx, const float* const* ay, const float* const* by,
+void RowGradientPlain(const double* const* ax, const double* const* bx, const double* const* ay, const double* const* by,
                       const Taps& t, float* gx, float* gy, float* norm, BYTE* mag, int from, int to)
 {
     DerivePlain(ax, bx, t, gx, from, to);
@@ -133,8 +134,15 @@ void RowGradientPlain(const float* const* ax, const float* const* bx, const floa
     GradientPlain(gx, gy, norm, mag, from, to);
 }
 
+// Room for the columns and gradients of one row's local maxima, eight more than its columns.
+struct MaximaWork {
+    int* at;
+    float* gx;
+    float* gy;
+};
+
 void SuppressPlain(const float* gxRow, const float* gyRow, const float* up, const float* mid, const float* down,
-                   BYTE* mag, BYTE* dir, int from, int to, int* /*work*/)
+                   BYTE* mag, BYTE* dir, int from, int to, MaximaWork* /*work*/)
 {
     for (int j = from; j < to; ++j) {
         mag[j] = 0;
@@ -181,9 +189,12 @@ __attribute__((target("avx2"))) inline __m128i Bytes4(const BYTE* p)
 __attribute__((target("avx2"))) inline __m256d Floats4(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
 
 // The taps unrolled for a known count: no sigma gives more than 5 taps (P = 4).
+// Each product is exact (24 by 9 bits) and so is each partial sum of these positive terms
+// (their exponents span ten bits, the sum stays below 2^12): the fused steps round nothing,
+// like the separate ones.
 template <int P>
-__attribute__((target("avx2"))) void SmoothAvx2P(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
-                                                 const Taps& t, float* out, int from, int to)
+__attribute__((target("avx2,fma"))) void SmoothAvx2P(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
+                                                 const Taps& t, double* out, int from, int to)
 {
     int j = from;
     __m256d g[P + 1];
@@ -199,15 +210,15 @@ __attribute__((target("avx2"))) void SmoothAvx2P(const BYTE* c, const BYTE* cons
         __m256d s = _mm256_mul_pd(g[0], _mm256_cvtepi32_pd(Bytes4(c + j)));
         for (int k = 1; k <= P; ++k) {
             const __m128i pair = _mm_add_epi32(Bytes4(pl[k] + j), Bytes4(mi[k] + j));
-            s = _mm256_add_pd(s, _mm256_mul_pd(g[k], _mm256_cvtepi32_pd(pair)));
+            s = _mm256_fmadd_pd(g[k], _mm256_cvtepi32_pd(pair), s);
         }
-        _mm_storeu_ps(out + j, _mm256_cvtpd_ps(s));
+        _mm256_storeu_pd(out + j, _mm256_cvtps_pd(_mm256_cvtpd_ps(s)));
     }
     SmoothPlain(c, plus, minus, t, out, j, to);
 }
 
-__attribute__((target("avx2"))) void SmoothAvx2(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
-                                                const Taps& t, float* out, int from, int to)
+__attribute__((target("avx2,fma"))) void SmoothAvx2(const BYTE* c, const BYTE* const* plus, const BYTE* const* minus,
+                                                const Taps& t, double* out, int from, int to)
 {
     switch (t.n - 1) {
     case 1: return SmoothAvx2P<1>(c, plus, minus, t, out, from, to);
@@ -228,13 +239,13 @@ __attribute__((target("avx2"))) inline void Store4Bytes(BYTE* p, __m256d v)
 }
 
 template <int P>
-__attribute__((target("avx2"))) void RowGradientAvx2P(const float* const* ax, const float* const* bx,
-                                                      const float* const* ay, const float* const* by, const Taps& t,
+__attribute__((target("avx2"))) void RowGradientAvx2P(const double* const* ax, const double* const* bx,
+                                                      const double* const* ay, const double* const* by, const Taps& t,
                                                       float* gx, float* gy, float* norm, BYTE* mag, int from, int to)
 {
     int j = from;
     __m256d d[P + 1];
-    const float *pax[P + 1] = {}, *pbx[P + 1] = {}, *pay[P + 1] = {}, *pby[P + 1] = {};
+    const double *pax[P + 1] = {}, *pbx[P + 1] = {}, *pay[P + 1] = {}, *pby[P + 1] = {};
     for (int k = 1; k <= P; ++k) {
         d[k] = _mm256_set1_pd(t.D[k]);
         pax[k] = ax[k];
@@ -246,8 +257,8 @@ __attribute__((target("avx2"))) void RowGradientAvx2P(const float* const* ax, co
     for (; j + 4 <= to; j += 4) {
         __m256d sx = _mm256_setzero_pd(), sy = _mm256_setzero_pd();
         for (int k = 1; k <= P; ++k) {
-            sx = _mm256_add_pd(sx, _mm256_mul_pd(d[k], _mm256_sub_pd(Floats4(pax[k] + j), Floats4(pbx[k] + j))));
-            sy = _mm256_add_pd(sy, _mm256_mul_pd(d[k], _mm256_sub_pd(Floats4(pay[k] + j), Floats4(pby[k] + j))));
+            sx = _mm256_add_pd(sx, _mm256_mul_pd(d[k], _mm256_sub_pd(_mm256_loadu_pd(pax[k] + j), _mm256_loadu_pd(pbx[k] + j))));
+            sy = _mm256_add_pd(sy, _mm256_mul_pd(d[k], _mm256_sub_pd(_mm256_loadu_pd(pay[k] + j), _mm256_loadu_pd(pby[k] + j))));
         }
         const __m128 fx = _mm256_cvtpd_ps(sx), fy = _mm256_cvtpd_ps(sy);
         _mm_storeu_ps(gx + j, fx);
@@ -262,8 +273,8 @@ __attribute__((target("avx2"))) void RowGradientAvx2P(const float* const* ax, co
     RowGradientPlain(ax, bx, ay, by, t, gx, gy, norm, mag, j, to);
 }
 
-__attribute__((target("avx2"))) void RowGradientAvx2(const float* const* ax, const float* const* bx,
-                                                     const float* const* ay, const float* const* by, const Taps& t,
+__attribute__((target("avx2"))) void RowGradientAvx2(const double* const* ax, const double* const* bx,
+                                                     const double* const* ay, const double* const* by, const Taps& t,
                                                      float* gx, float* gy, float* norm, BYTE* mag, int from, int to)
 {
     switch (t.n - 1) {
@@ -396,11 +407,11 @@ float SmallBound()
 }
 const float g_small = SmallBound();
 
-// `work` holds to - from + 8 indices: the local maxima, whose directions are found afterwards
-// four at a time, so that no vector lane is spent on the other pixels.
+// The local maxima are packed into `work` with their gradients, and their directions found
+// afterwards eight at a time, so that no vector lane is spent on the other pixels.
 __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const float* up,
                                                   const float* mid, const float* down, BYTE* mag, BYTE* dir,
-                                                  int from, int to, int* work)
+                                                  int from, int to, MaximaWork* work)
 {
     int found = 0;
     int j = from;
@@ -461,20 +472,24 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
         // The maxima's columns, appended eight at a time.
         std::uint64_t lanes;
         std::memcpy(&lanes, g_setBits.index[bits], 8);
-        const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(j), _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(lanes))));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(work + found), at);
+        const __m256i pack = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(lanes)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(work->at + found), _mm256_add_epi32(_mm256_set1_epi32(j), pack));
+        _mm256_storeu_ps(work->gx + found, _mm256_permutevar8x32_ps(gx, pack));
+        _mm256_storeu_ps(work->gy + found, _mm256_permutevar8x32_ps(gy, pack));
         found += __builtin_popcount(static_cast<unsigned>(bits));
     }
     SuppressPlain(gxRow, gyRow, up, mid, down, mag, dir, j, to, work);
     if (!found)
         return;
     // Pad to whole eights with the last one, which is simply done again.
-    for (int k = found; k % 8; ++k)
-        work[k] = work[found - 1];
+    for (int k = found; k % 8; ++k) {
+        work->at[k] = work->at[found - 1];
+        work->gx[k] = work->gx[found - 1];
+        work->gy[k] = work->gy[found - 1];
+    }
     for (int k = 0; k < found; k += 8) {
-        const int* at = work + k;
-        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        const __m256 gx = _mm256_i32gather_ps(gxRow, idx, 4), gy = _mm256_i32gather_ps(gyRow, idx, 4);
+        const int* at = work->at + k;
+        const __m256 gx = _mm256_loadu_ps(work->gx + k), gy = _mm256_loadu_ps(work->gy + k);
         int unsure;
         alignas(32) int codes[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(codes), DirectionCodes8(gy, gx, unsure));
@@ -606,7 +621,7 @@ struct Kernels {
 Kernels PickKernels(bool vector)
 {
 #ifdef ZOLV_CANNY_X86
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     if (vector && avx2)
         return {SmoothAvx2, RowGradientAvx2, SuppressAvx2, InvertAvx2, FindStrongAvx2};
 #else
@@ -745,11 +760,11 @@ struct BandScratch {
     bool Allocate(int C, int P)
     {
         const std::size_t padded = static_cast<std::size_t>(C) + 2 * P;
-        const std::size_t floats = padded + (2 * P + 1 + 6) * static_cast<std::size_t>(C);
-        const std::size_t norms = 3 * static_cast<std::size_t>(C);
+        const std::size_t doubles = padded + (2 * P + 1) * static_cast<std::size_t>(C);
+        const std::size_t floats = 9 * static_cast<std::size_t>(C) + 2 * (static_cast<std::size_t>(C) + 8);
         const std::size_t bytes = padded;
         const std::size_t ints = static_cast<std::size_t>(C) + 8;
-        if (!CPixelMatrix::AllocAllowed(floats * sizeof(float)) || !CPixelMatrix::AllocAllowed(norms * sizeof(float))
+        if (!CPixelMatrix::AllocAllowed(doubles * sizeof(double)) || !CPixelMatrix::AllocAllowed(floats * sizeof(float))
             || !CPixelMatrix::AllocAllowed(bytes) || !CPixelMatrix::AllocAllowed(ints * sizeof(int)))
             return false;
         work.reset(new (std::nothrow) int[ints]);
@@ -758,25 +773,28 @@ struct BandScratch {
         counts.reset(new (std::nothrow) long long[4][256]());
         if (!counts)
             return false;
-        f.reset(new (std::nothrow) float[floats]);
-        d.reset(new (std::nothrow) float[norms]);
+        f.reset(new (std::nothrow) double[doubles]);
+        d.reset(new (std::nothrow) float[floats]);
         b.reset(new (std::nothrow) BYTE[bytes]);
         if (!f || !d || !b)
             return false;
-        norm = d.get();
         xpad = f.get();
         y = xpad + padded;
-        gx = y + (2 * P + 1) * static_cast<std::size_t>(C);
+        norm = d.get();
+        gx = norm + 3 * static_cast<std::size_t>(C);
         gy = gx + 3 * static_cast<std::size_t>(C);
+        maxima = {work.get(), gy + 3 * static_cast<std::size_t>(C), gy + 4 * static_cast<std::size_t>(C) + 8};
         pp = b.get();
         return true;
     }
-    std::unique_ptr<float[]> f;
+    std::unique_ptr<double[]> f;
     std::unique_ptr<float[]> d;
     std::unique_ptr<BYTE[]> b;
     std::unique_ptr<int[]> work;
+    MaximaWork maxima{};
     std::unique_ptr<long long[][256]> counts; // four tables of the band's magnitude histogram
-    float *xpad = nullptr, *y = nullptr, *gx = nullptr, *gy = nullptr;
+    double *xpad = nullptr, *y = nullptr; // smoothed rows, in doubles holding floats
+    float *gx = nullptr, *gy = nullptr;
     float* norm = nullptr;
     BYTE* pp = nullptr;
 };
@@ -819,10 +837,10 @@ struct GradientPass {
         auto yRow = [&](int v) { return s.y + static_cast<std::size_t>(Mod(v, S)) * C_; };
         const BYTE* plus[CCanny::MASK_TAPS];
         const BYTE* minus[CCanny::MASK_TAPS];
-        const float* fa[CCanny::MASK_TAPS];
-        const float* fb[CCanny::MASK_TAPS];
-        const float* ya[CCanny::MASK_TAPS];
-        const float* yb[CCanny::MASK_TAPS];
+        const double* fa[CCanny::MASK_TAPS];
+        const double* fb[CCanny::MASK_TAPS];
+        const double* ya[CCanny::MASK_TAPS];
+        const double* yb[CCanny::MASK_TAPS];
         auto smoothColumn = [&](int v) {
             for (int k2 = 1; k2 <= P; ++k2) {
                 plus[k2] = p[Mod(v + k2, R)];
@@ -848,7 +866,7 @@ struct GradientPass {
                 plus[k2] = s.pp + P + k2;
                 minus[k2] = s.pp + P - k2;
             }
-            float* x = s.xpad + P;
+            double* x = s.xpad + P;
             k.smooth(s.pp + P, plus, minus, taps, x, 0, C);
             for (int j = 1; j <= P; ++j) {
                 x[-j] = x[Mod(-j, C)];
@@ -881,7 +899,7 @@ struct GradientPass {
                 const std::size_t at = static_cast<std::size_t>(r % 3) * C_;
                 k.suppress(s.gx + at, s.gy + at, s.norm + static_cast<std::size_t>((r - 1) % 3) * C_, s.norm + at,
                            s.norm + static_cast<std::size_t>((r + 1) % 3) * C_, mag[r], dir[r], 1, C - 1,
-                           s.work.get());
+                           &s.maxima);
                 Count(s, r);
             }
         }
@@ -966,7 +984,7 @@ bool CCanny::Detect(CPixelMatrix& picture)
     int threads = m_nThreads > 0 ? m_nThreads : static_cast<int>(std::thread::hardware_concurrency());
     if (m_nThreads <= 0 && pixels < (1 << 16))
         threads = 1; // not worth a thread
-    // A band's scratch is up to 24 rows of floats: bands of at least 16 rows keep the whole of
+    // A band's scratch takes up to 30 rows of floats: bands of at least 16 rows keep the whole of
     // it below the three float images the stages would otherwise need.
     const int parts = std::max(1, std::min({threads, R / 16, 256}));
     std::vector<BandScratch> scratch;
