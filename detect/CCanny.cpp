@@ -408,8 +408,9 @@ float SmallBound()
 const float g_small = SmallBound();
 
 // The local maxima are packed into `work` with their gradients, and their directions found
-// afterwards eight at a time, so that no vector lane is spent on the other pixels.
-__attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const float* up,
+// afterwards eight at a time, so that no vector lane is spent on the other pixels. `dir` comes
+// zeroed: only the maxima's codes are written.
+__attribute__((target("avx2,fma"))) void SuppressAvx2(const float* gxRow, const float* gyRow, const float* up,
                                                   const float* mid, const float* down, BYTE* mag, BYTE* dir,
                                                   int from, int to, MaximaWork* work)
 {
@@ -421,7 +422,7 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
     // margin of 2^-18 of it, and an absolute one for the range of subnormals, settles the
     // comparison for all lanes but near ties, which the doubles decide.
     const __m256 rel = _mm256_set1_ps(0x1p-18f), tiny = _mm256_set1_ps(0x1p-100f);
-    const __m256d twenty = _mm256_set1_pd(20), top = _mm256_set1_pd(255);
+    const __m256 twenty = _mm256_set1_ps(20), top = _mm256_set1_ps(255);
     const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     // Loads reach one pixel past the eight; `to` is at most the last column.
     for (; j + 8 <= to; j += 8) {
@@ -462,13 +463,15 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
             const __m256i b = _mm256_and_si256(_mm256_set1_epi32(bits), laneBits);
             isMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(b, laneBits));
         }
-        // 20 g in doubles is exact, so its truncation is the plain one.
+        // trunc(20 g) from the float product: where that rounded up to a whole number, the
+        // fused remainder (exact in sign) is negative.
         const __m256 kept = _mm256_and_ps(isMax, g);
-        const __m256d lo = _mm256_min_pd(_mm256_mul_pd(twenty, _mm256_cvtps_pd(_mm256_castps256_ps128(kept))), top);
-        const __m256d hi = _mm256_min_pd(_mm256_mul_pd(twenty, _mm256_cvtps_pd(_mm256_extractf128_ps(kept, 1))), top);
-        const __m128i w = _mm_packus_epi32(_mm256_cvttpd_epi32(lo), _mm256_cvttpd_epi32(hi));
+        __m256 whole = _mm256_round_ps(_mm256_min_ps(_mm256_mul_ps(twenty, kept), top), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256 under = _mm256_cmp_ps(_mm256_fmsub_ps(kept, twenty, whole), zero, _CMP_LT_OQ);
+        whole = _mm256_sub_ps(whole, _mm256_and_ps(under, one));
+        const __m256i i32 = _mm256_cvttps_epi32(whole);
+        const __m128i w = _mm_packus_epi32(_mm256_castsi256_si128(i32), _mm256_extracti128_si256(i32, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(mag + j), _mm_packus_epi16(w, w));
-        std::memset(dir + j, 0, 8);
         // The maxima's columns, appended eight at a time.
         std::uint64_t lanes;
         std::memcpy(&lanes, g_setBits.index[bits], 8);
@@ -507,7 +510,8 @@ __attribute__((target("avx2"))) void SuppressAvx2(const float* gxRow, const floa
 // ---- Byte passes of the hysteresis ----------------------------------------------------------
 
 // Counts into four tables in turn: runs of one value would otherwise wait on each other.
-void CountPlain(const BYTE* row, int from, int to, long long (*h)[256])
+// `spare` (to - from + 16 bytes) is for the vector kernel.
+void CountPlain(const BYTE* row, int from, int to, long long (*h)[256], BYTE* /*spare*/)
 {
     int j = from;
     for (; j + 4 <= to; j += 4) {
@@ -536,6 +540,32 @@ int FindStrongPlain(const BYTE* row, int from, int n, int start)
 }
 
 #ifdef ZOLV_CANNY_X86
+// A suppressed row is mostly 0: the zeros are counted sixteen at a time, and the other bytes
+// packed into `spare` first, so that no branch waits on a pixel's value.
+__attribute__((target("avx2,popcnt"))) void CountAvx2(const BYTE* row, int from, int to, long long (*h)[256],
+                                                      BYTE* spare)
+{
+    int j = from, n = 0;
+    long long zeros = 0;
+    for (; j + 16 <= to; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+        const unsigned rest = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xFFFF;
+        zeros += 16 - __builtin_popcount(rest);
+        std::uint64_t lo, hi;
+        std::memcpy(&lo, g_setBits.index[rest & 0xFF], 8);
+        std::memcpy(&hi, g_setBits.index[rest >> 8], 8);
+        const __m128i pick = _mm_set_epi64x(static_cast<long long>(hi + 0x0808080808080808ULL), static_cast<long long>(lo));
+        const __m128i packed = _mm_shuffle_epi8(v, pick);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(spare + n), packed);
+        n += __builtin_popcount(rest & 0xFF);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(spare + n), _mm_srli_si128(packed, 8));
+        n += __builtin_popcount(rest >> 8);
+    }
+    h[0][0] += zeros;
+    CountPlain(spare, 0, n, h, nullptr);
+    CountPlain(row, j, to, h, nullptr);
+}
+
 __attribute__((target("avx2"))) void InvertAvx2(BYTE* row, int n)
 {
     int j = 0;
@@ -616,6 +646,7 @@ struct Kernels {
     decltype(&SuppressPlain) suppress;
     decltype(&InvertPlain) invert;
     decltype(&FindStrongPlain) findStrong;
+    decltype(&CountPlain) count;
 };
 
 Kernels PickKernels(bool vector)
@@ -623,11 +654,11 @@ Kernels PickKernels(bool vector)
 #ifdef ZOLV_CANNY_X86
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     if (vector && avx2)
-        return {SmoothAvx2, RowGradientAvx2, SuppressAvx2, InvertAvx2, FindStrongAvx2};
+        return {SmoothAvx2, RowGradientAvx2, SuppressAvx2, InvertAvx2, FindStrongAvx2, CountAvx2};
 #else
     (void)vector;
 #endif
-    return {SmoothPlain, RowGradientPlain, SuppressPlain, InvertPlain, FindStrongPlain};
+    return {SmoothPlain, RowGradientPlain, SuppressPlain, InvertPlain, FindStrongPlain, CountPlain};
 }
 
 // ---- Bands of rows ---------------------------------------------------------------------------
@@ -762,7 +793,7 @@ struct BandScratch {
         const std::size_t padded = static_cast<std::size_t>(C) + 2 * P;
         const std::size_t doubles = padded + (2 * P + 1) * static_cast<std::size_t>(C);
         const std::size_t floats = 9 * static_cast<std::size_t>(C) + 2 * (static_cast<std::size_t>(C) + 8);
-        const std::size_t bytes = padded;
+        const std::size_t bytes = padded + static_cast<std::size_t>(C) + 16;
         const std::size_t ints = static_cast<std::size_t>(C) + 8;
         if (!CPixelMatrix::AllocAllowed(doubles * sizeof(double)) || !CPixelMatrix::AllocAllowed(floats * sizeof(float))
             || !CPixelMatrix::AllocAllowed(bytes) || !CPixelMatrix::AllocAllowed(ints * sizeof(int)))
@@ -785,6 +816,7 @@ struct BandScratch {
         gy = gx + 3 * static_cast<std::size_t>(C);
         maxima = {work.get(), gy + 3 * static_cast<std::size_t>(C), gy + 4 * static_cast<std::size_t>(C) + 8};
         pp = b.get();
+        spare = pp + padded;
         return true;
     }
     std::unique_ptr<double[]> f;
@@ -797,6 +829,7 @@ struct BandScratch {
     float *gx = nullptr, *gy = nullptr;
     float* norm = nullptr;
     BYTE* pp = nullptr;
+    BYTE* spare = nullptr; // for the vector histogram
 };
 
 struct GradientPass {
@@ -813,7 +846,7 @@ struct GradientPass {
     void Count(BandScratch& s, int r) const
     {
         if (histogram && r >= W && r < R - W && C - W > W)
-            CountPlain(mag[r], W, C - W, s.counts.get());
+            k.count(mag[r], W, C - W, s.counts.get(), s.spare);
     }
 
     // Rows b0..b1-1 of the magnitude (suppressed inside the frame) and of the directions.

@@ -41,8 +41,11 @@ void ExpectSameAsReference(const Rows& p, const Params& k, int threads, bool vec
 TEST(CannyReference, SmallAndOddSizes)
 {
     const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {9, 2}, {3, 3}, {3, 8},
-                            {5, 17}, {17, 5}, {13, 31}, {33, 29}, {1, 100}, {100, 1}, {4, 41}};
-    const Params params[] = {{1.0f, 5, 3}, {2.0f, 5, 3}, {0.6f, 5, 3}, {1.3f, 10, 40}, {3.1f, 5, 3}, {0.0f, 5, 3}};
+                            {5, 17}, {17, 5}, {13, 31}, {33, 29}, {1, 100}, {100, 1}, {4, 41}, {19, 203}};
+    // 0.15 gives the largest centre tap beside a small one, 4.5 five small taps: the widest
+    // and the narrowest spread of tap sizes the exact smoothing has to hold.
+    const Params params[] = {{1.0f, 5, 3}, {2.0f, 5, 3}, {0.6f, 5, 3},  {1.3f, 10, 40},
+                             {3.1f, 5, 3}, {0.0f, 5, 3}, {0.15f, 5, 3}, {4.5f, 5, 3}};
     unsigned seed = 1;
     for (const auto& s : sizes)
         for (const Params& k : params) {
