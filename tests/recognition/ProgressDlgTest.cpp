@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,11 @@ TEST_F(ProgressDialog, LongLinesAreCutToTheLineBuffer)
     EXPECT_EQ(lines[0], name97);
     EXPECT_EQ(lines[1], "  " + QString(95, QChar(u'b')));
     EXPECT_EQ(lines[2], QString(96, QChar(u'c')));
+    // The report breaks a line wider than itself at its edge, as an edit without horizontal
+    // scrolling does: the whole line is in sight.
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.m_report->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(dlg.m_report->document()->findBlockByNumber(1).layout()->lineCount(), 1);
 }
 
 TEST_F(ProgressDialog, AWorkerReportingToADialogThatIsGoneIsToldToStop)
