@@ -178,6 +178,8 @@ void CMDIChildWnd::changeEvent(QEvent* event)
                 });
             }
             m_lastState = now;
+            if (CMDIFrameWnd* main = GetMDIFrame(); main && !m_bDestroyed)
+                main->OnUpdateFrameTitle();
         }
     }
     QMdiSubWindow::changeEvent(event);

@@ -341,9 +341,14 @@ void CMDIFrameWnd::OnUpdateFrameTitle()
         setWindowTitle(base);
         return;
     }
-    const QString docTitle = child->windowTitle().isEmpty() ? doc->GetTitle() : child->windowTitle();
-    setWindowTitle(child->isMaximized() ? QStringLiteral("%1 - [%2]").arg(base, docTitle)
-                                        : QStringLiteral("%1 - %2").arg(base, docTitle));
+    // The document's own title; a maximised child shows its window's title (":2" for a second
+    // window) in brackets, as the desktop's multiple-document frames do.
+    if (child->isMaximized()) {
+        const QString childTitle = child->windowTitle().isEmpty() ? doc->GetTitle() : child->windowTitle();
+        setWindowTitle(QStringLiteral("%1 - [%2]").arg(base, childTitle));
+    } else {
+        setWindowTitle(QStringLiteral("%1 - %2").arg(base, doc->GetTitle()));
+    }
 }
 
 void CMDIFrameWnd::OnUpdateFrameMenu()

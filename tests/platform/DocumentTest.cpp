@@ -221,3 +221,33 @@ TEST(DocumentSaving, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("antes"));
 }
+
+TEST(DocTemplate, TheMainTitleCarriesTheDocumentTitleAndABracketedWindowTitleWhenMaximised)
+{
+    Harness h;
+    CDocument* doc = h.m_template->OpenDocumentFile(QString());
+    ASSERT_NE(doc, nullptr);
+    CMDIChildWnd* first = doc->GetFirstView()->GetParentFrame();
+    EXPECT_EQ(h.m_frame->windowTitle(), QStringLiteral("ZOLV - Prueba1"));
+    h.m_frame->OnWindowNew();
+    CMDIChildWnd* second = h.m_frame->MDIGetActive();
+    ASSERT_NE(second, first);
+    struct Case {
+        CMDIChildWnd* active;
+        bool maximised;
+        const char* title;
+    } cases[] = {
+        {second, false, "ZOLV - Prueba1"},
+        {second, true, "ZOLV - [Prueba1:2]"},
+        {first, true, "ZOLV - [Prueba1:1]"},
+        {first, false, "ZOLV - Prueba1"},
+    };
+    for (const Case& c : cases) {
+        c.active->MDIActivate();
+        if (c.maximised)
+            c.active->showMaximized();
+        else
+            c.active->showNormal();
+        EXPECT_EQ(h.m_frame->windowTitle().toStdString(), c.title);
+    }
+}
