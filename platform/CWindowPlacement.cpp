@@ -39,18 +39,20 @@ const CMDIChildWnd* AsChildFrame(const QWidget* w)
 }
 
 // A remembered rectangle that no screen shows any more (a screen removed or made smaller since)
-// is moved onto the primary screen, as setting a window placement does on the desktop the
-// entries come from; one that a screen still shows in part stays where it is.
-QRect OnSomeScreen(const QRect& rect)
+// is moved onto the primary screen, and one larger than all the screens together is cut to
+// their size, as setting a window placement does on the desktop the entries come from; one
+// that a screen still shows in part stays where it is.
+QRect OnSomeScreen(QRect rect)
 {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return rect;
+    rect.setSize(rect.size().boundedTo(primary->availableVirtualGeometry().size()));
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (const QScreen* screen : screens) {
         if (screen->availableGeometry().intersects(rect))
             return rect;
     }
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return rect;
     const QRect area = primary->availableGeometry();
     QRect moved = rect;
     moved.moveLeft(qMax(area.left(), qMin(rect.left(), area.right() + 1 - rect.width())));

@@ -57,30 +57,36 @@ TEST(MainWindowPlacement, TheStoredDefaultRectangleIsTheSameAsNone)
     EXPECT_EQ(fixture.MainFrame()->geometry(), none);
 }
 
-TEST(MainWindowPlacement, ARectangleNoScreenShowsAnyMoreComesBackOnTheScreen)
+TEST(MainWindowPlacement, ARectangleNoScreenCanShowComesBackOnTheScreen)
 {
+    enum Outcome { Kept, Moved, Cut };
     struct Case {
         const char* rect;
-        bool kept;
+        Outcome outcome;
     } cases[] = {
-        {"5000 5000 5490 5390", false},
-        {"-900 -900 -410 -510", false},
+        {"5000 5000 5490 5390", Moved},
+        {"-900 -900 -410 -510", Moved},
+        // Larger than every screen (a damaged entry): cut to the screens' size, and shown.
+        {"0000 0000 0500 99999999999", Cut},
+        {"0010 0010 99999999 0400", Cut},
         // Partly on the screen: where it was.
-        {"-100 0010 0390 0400", true},
-        {"0012 0008 0700 0540", true},
+        {"-100 0010 0390 0400", Kept},
+        {"0012 0008 0700 0540", Kept},
     };
+    const QSize screens = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
     for (const Case& c : cases) {
         AppFixture fixture;
         AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QString::fromLatin1(c.rect));
         ASSERT_TRUE(fixture.Start());
         const QRect stored = *CWindowPlacement::ParseRect(QString::fromLatin1(c.rect));
         const QRect shown = fixture.MainFrame()->geometry();
-        EXPECT_EQ(shown.size(), stored.size()) << c.rect;
-        if (c.kept) {
+        EXPECT_EQ(shown.size(), stored.size().boundedTo(screens)) << c.rect;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        if (c.outcome == Kept)
             EXPECT_EQ(shown, stored) << c.rect;
-        } else {
-            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        else if (c.outcome == Moved)
             EXPECT_TRUE(screen.contains(shown)) << c.rect;
-        }
+        else
+            EXPECT_TRUE(screen.intersects(shown)) << c.rect;
     }
 }
