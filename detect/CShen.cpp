@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -82,6 +87,110 @@ int ThreadCount(int requested)
     return n == 0 ? 1 : static_cast<int>(std::min(n, 64u));
 }
 
+// Helper threads kept from one run to the next: starting a thread here costs tens of
+// microseconds, and a run has about ten parallel steps. One step uses them at a time; a step
+// that finds them busy (another run's) starts threads of its own.
+class SlicePool {
+public:
+    static SlicePool& Instance()
+    {
+        static SlicePool pool;
+        return pool;
+    }
+    SlicePool(const SlicePool&) = delete;
+    SlicePool& operator=(const SlicePool&) = delete;
+    ~SlicePool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    std::mutex m_user; // held by the step that uses the pool
+
+    // Runs job(1) .. job(k) on helpers and answers k, at most `helpers` (fewer where the
+    // system gives no more threads). Wait() before `job` goes out of scope.
+    int Start(int helpers, const std::function<void(int)>& job)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (static_cast<int>(m_threads.size()) < helpers) {
+            try {
+                m_threads.emplace_back(&SlicePool::Loop, this, static_cast<int>(m_threads.size()) + 1,
+                                       m_generation.load());
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        m_wanted = std::min(helpers, static_cast<int>(m_threads.size()));
+        m_pending.store(m_wanted);
+        m_job = &job;
+        m_generation.fetch_add(1);
+        m_wake.notify_all();
+        return m_wanted;
+    }
+
+    void Wait()
+    {
+        Spin([this] { return m_pending.load() == 0; });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_pending.load() == 0; });
+        m_job = nullptr;
+    }
+
+private:
+    SlicePool() = default;
+
+    // Waking a sleeping thread costs more than a small picture's step: the steps of a run
+    // follow each other closely, so the threads look for the next one a little while first.
+    template <class Ready>
+    static void Spin(Ready ready)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (!ready()) {
+            for (int k = 0; k < 64; ++k)
+                _mm_pause();
+            if (std::chrono::steady_clock::now() > until)
+                return;
+        }
+    }
+
+    void Loop(int index, long long seen)
+    {
+        for (;;) {
+            Spin([&] { return m_generation.load() != seen || m_stop.load(); });
+            const std::function<void(int)>* job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop.load() || m_generation.load() != seen; });
+                if (m_stop.load())
+                    return;
+                seen = m_generation.load();
+                if (index > m_wanted)
+                    continue;
+                job = m_job;
+            }
+            (*job)(index);
+            if (m_pending.fetch_sub(1) == 1) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_done.notify_all();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void(int)>* m_job = nullptr;
+    std::atomic<long long> m_generation{0};
+    std::atomic<int> m_pending{0};
+    int m_wanted = 0;
+    std::atomic<bool> m_stop{false};
+};
+
 // Runs fn(begin, end) over contiguous slices of [0, n). The slices never share an output, so
 // the result does not depend on how many threads there are.
 template <class Fn>
@@ -102,20 +211,32 @@ void ParallelFor(int n, int threads, int minSlice, Fn fn)
             failed[static_cast<std::size_t>(k)] = std::current_exception();
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(parts - 1));
-    int started = 1;
-    try {
-        for (; started < parts; ++started)
-            pool.emplace_back(run, started);
-    } catch (...) {
-        // No thread to be had: the slices that did not start run here instead.
+    SlicePool& pool = SlicePool::Instance();
+    std::unique_lock<std::mutex> own(pool.m_user, std::try_to_lock);
+    if (own.owns_lock()) {
+        const std::function<void(int)> job = run;
+        const int helped = pool.Start(parts - 1, job);
+        run(0);
+        // Slices that got no thread run here after all.
+        for (int k = helped + 1; k < parts; ++k)
+            run(k);
+        pool.Wait();
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(static_cast<std::size_t>(parts - 1));
+        int started = 1;
+        try {
+            for (; started < parts; ++started)
+                pool.emplace_back(run, started);
+        } catch (...) {
+            // No thread to be had: the slices that did not start run here instead.
+        }
+        for (int k = started; k < parts; ++k)
+            run(k);
+        run(0);
+        for (std::thread& t : pool)
+            t.join();
     }
-    for (int k = started; k < parts; ++k)
-        run(k);
-    run(0);
-    for (std::thread& t : pool)
-        t.join();
     for (const std::exception_ptr& e : failed)
         if (e)
             std::rethrow_exception(e);
@@ -423,7 +544,7 @@ template <class X>
 [[gnu::always_inline]] inline void IsefRowsT(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
 {
     constexpr int N = X::N;
-    constexpr int ROWS = 16;
+    constexpr int ROWS = 32;
     constexpr int GROUPS = ROWS / N;
     using D = typename X::D;
     using F = typename X::F;
