@@ -1,6 +1,7 @@
 #include "detect/CShen.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -16,6 +17,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <immintrin.h>
@@ -801,12 +803,15 @@ void GroupGradients(WindowRows& w, int i, int jb, float* out)
 struct ExactWindows {
     // Counts travel packed as on-count + PACK * left-out count; a window has fewer than PACK
     // pixels.
-    static constexpr double PACK = 4096.0;
+    static constexpr int PACK_BITS = 12;
+    static constexpr int IPACK = 1 << PACK_BITS;
+    static constexpr double PACK = IPACK;
     int h = 0, cols = 0;
     float low = 0;
     // Per column over the window rows: on-side sum, off-side sum, packed counts.
-    std::vector<double> colOn, colOff, colCount;
-    // Per pixel of the current row: the same three over its whole window.
+    std::vector<double> colOn, colOff;
+    std::vector<std::int32_t> colCount;
+    // Per pixel of the current row: the same three over its whole window (the baseline path's).
     std::vector<double> on, off, count;
     int first = 0, next = 0;
 
@@ -820,8 +825,9 @@ struct ExactWindows {
             ++bits;
         const int K = std::min(53 - bits, 51) - 8;
         low = std::ldexp(1.0f, 23 - K);
-        for (auto* v : {&colOn, &colOff, &colCount, &on, &off, &count})
+        for (auto* v : {&colOn, &colOff, &on, &off, &count})
             v->assign(static_cast<std::size_t>(cols), 0.0);
+        colCount.assign(static_cast<std::size_t>(cols), 0);
     }
 
     void Add(BYTE** L, float** S, int row);
@@ -834,15 +840,23 @@ struct ExactWindows {
         if (first == i - h - 1 && next == i + h) {
             Move(L, S, first++, next++);
         } else {
-            for (auto* v : {&colOn, &colOff, &colCount})
+            for (auto* v : {&colOn, &colOff})
                 std::fill(v->begin(), v->end(), 0.0);
+            std::fill(colCount.begin(), colCount.end(), 0);
             for (first = next = i - h; next <= i + h; ++next)
                 Add(L, S, next);
         }
-        Across(j0, j1);
+        if (!Avx2())
+            Across(j0, j1);
     }
 
-    bool Exact(int j) const { return count[static_cast<std::size_t>(j)] < PACK; }
+    bool Exact(int j) const
+    {
+        std::int32_t c = 0;
+        for (int k = j - h; k <= j + h; ++k)
+            c += colCount[static_cast<std::size_t>(k)];
+        return c < IPACK;
+    }
     float Gradient(int j) const
     {
         const std::size_t k = static_cast<std::size_t>(j);
@@ -856,7 +870,8 @@ struct ExactWindows {
 // values the exact sums cannot take.
 template <class X>
 struct RowShare {
-    typename X::D on, off, count;
+    typename X::D on, off;
+    typename X::I count;
 };
 
 template <class X>
@@ -871,10 +886,11 @@ template <class X>
     const D v = __builtin_convertvector((F)((I)x & good), D);
     const D isOn = __builtin_convertvector(Load<typename X::B>(l), D);
     const D vOn = v * isOn;
-    return {vOn, v - vOn, isOn + ExactWindows::PACK * __builtin_convertvector(good + 1, D)};
+    const I isOnI = __builtin_convertvector(Load<typename X::B>(l), I);
+    return {vOn, v - vOn, isOnI + ((good + 1) << ExactWindows::PACK_BITS)};
 }
 
-inline void ShareOf1(const BYTE* l, const float* s, float low, double& on, double& off, double& count)
+inline void ShareOf1(const BYTE* l, const float* s, float low, double& on, double& off, std::int32_t& count)
 {
     const float x = *s;
     const float a = std::fabs(x);
@@ -883,21 +899,23 @@ inline void ShareOf1(const BYTE* l, const float* s, float low, double& on, doubl
     const double isOn = *l != 0 ? 1.0 : 0.0;
     on = v * isOn;
     off = v - on;
-    count = isOn + (good ? 0.0 : ExactWindows::PACK);
+    count = (*l != 0) + (good ? 0 : ExactWindows::IPACK);
 }
 
 // Adds the entering row after taking out the leaving one (or adds just the entering one), so a
 // column sum never holds more than one window's rows.
 template <class X, bool LEAVE>
 [[gnu::always_inline]] inline void MoveRowT(const BYTE* ll, const float* sl, const BYTE* le, const float* se, int cols,
-                                            float low, double* co, double* cf, double* cc)
+                                            float low, double* co, double* cf, std::int32_t* cc)
 {
     constexpr int N = X::N;
     using D = typename X::D;
+    using I = typename X::I;
     int j = 0;
     for (; j + N <= cols; j += N) {
         const RowShare<X> in = ShareOf<X>(le + j, se + j, low);
-        D o = Load<D>(co + j), f = Load<D>(cf + j), c = Load<D>(cc + j);
+        D o = Load<D>(co + j), f = Load<D>(cf + j);
+        I c = Load<I>(cc + j);
         if (LEAVE) {
             const RowShare<X> out = ShareOf<X>(ll + j, sl + j, low);
             o -= out.on;
@@ -909,7 +927,8 @@ template <class X, bool LEAVE>
         Store(cc + j, c + in.count);
     }
     for (; j < cols; ++j) {
-        double on, off, count;
+        double on, off;
+        std::int32_t count;
         if (LEAVE) {
             ShareOf1(ll + j, sl + j, low, on, off, count);
             co[j] -= on;
@@ -924,29 +943,41 @@ template <class X, bool LEAVE>
 }
 
 template <class X>
-[[gnu::always_inline]] inline void AcrossRow(const double* const* col, double* const* out, int h, int j0, int j1)
+[[gnu::always_inline]] inline void AcrossRow(const double* const* col, const std::int32_t* colCount,
+                                             double* const* out, int h, int j0, int j1)
 {
     constexpr int N = X::N;
     using D = typename X::D;
+    using I = typename X::I;
     int j = j0;
-    for (; j + N - 1 <= j1; j += N)
-        for (int c = 0; c < 3; ++c) {
+    for (; j + N - 1 <= j1; j += N) {
+        for (int c = 0; c < 2; ++c) {
             D a = Load<D>(col[c] + j - h);
             for (int k = 1 - h; k <= h; ++k)
                 a += Load<D>(col[c] + j + k);
             Store(out[c] + j, a);
         }
-    for (; j <= j1; ++j)
-        for (int c = 0; c < 3; ++c) {
+        I n = Load<I>(colCount + j - h);
+        for (int k = 1 - h; k <= h; ++k)
+            n += Load<I>(colCount + j + k);
+        Store(out[2] + j, __builtin_convertvector(n, D));
+    }
+    for (; j <= j1; ++j) {
+        for (int c = 0; c < 2; ++c) {
             double a = col[c][j - h];
             for (int k = 1 - h; k <= h; ++k)
                 a += col[c][j + k];
             out[c][j] = a;
         }
+        std::int32_t n = 0;
+        for (int k = -h; k <= h; ++k)
+            n += colCount[j + k];
+        out[2][j] = n;
+    }
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline void ShareAvx2(const BYTE* l, const float* s, __m128 low, __m256d& on,
-                                                                 __m256d& off, __m256d& count)
+                                                                 __m256d& off, __m128i& count)
 {
     const __m128 x = _mm_loadu_ps(s);
     const __m128 a = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
@@ -955,31 +986,33 @@ template <class X>
     const __m256d v = _mm256_cvtps_pd(_mm_and_ps(x, good));
     int bytes;
     std::memcpy(&bytes, l, 4);
-    const __m256d isOn = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
-    on = _mm256_mul_pd(v, isOn);
+    const __m128i isOnI = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes));
+    on = _mm256_mul_pd(v, _mm256_cvtepi32_pd(isOnI));
     off = _mm256_sub_pd(v, on);
-    const __m256d bad = _mm256_cvtepi32_pd(_mm_andnot_si128(_mm_castps_si128(good), _mm_set1_epi32(1)));
-    count = _mm256_add_pd(isOn, _mm256_mul_pd(_mm256_set1_pd(ExactWindows::PACK), bad));
+    const __m128i bad = _mm_andnot_si128(_mm_castps_si128(good), _mm_set1_epi32(ExactWindows::IPACK));
+    count = _mm_add_epi32(isOnI, bad);
 }
 
 [[gnu::target("avx2")]] void MoveRowAvx2(const BYTE* ll, const float* sl, const BYTE* le, const float* se, int cols,
-                                         float low, double* co, double* cf, double* cc)
+                                         float low, double* co, double* cf, std::int32_t* cc)
 {
     const __m128 vlow = _mm_set1_ps(low);
     int j = 0;
     for (; j + 4 <= cols; j += 4) {
-        __m256d on, off, count;
-        __m256d o = _mm256_loadu_pd(co + j), f = _mm256_loadu_pd(cf + j), c = _mm256_loadu_pd(cc + j);
+        __m256d on, off;
+        __m128i count;
+        __m256d o = _mm256_loadu_pd(co + j), f = _mm256_loadu_pd(cf + j);
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cc + j));
         if (ll) {
             ShareAvx2(ll + j, sl + j, vlow, on, off, count);
             o = _mm256_sub_pd(o, on);
             f = _mm256_sub_pd(f, off);
-            c = _mm256_sub_pd(c, count);
+            c = _mm_sub_epi32(c, count);
         }
         ShareAvx2(le + j, se + j, vlow, on, off, count);
         _mm256_storeu_pd(co + j, _mm256_add_pd(o, on));
         _mm256_storeu_pd(cf + j, _mm256_add_pd(f, off));
-        _mm256_storeu_pd(cc + j, _mm256_add_pd(c, count));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cc + j), _mm_add_epi32(c, count));
     }
     if (ll)
         MoveRowT<Lanes4, true>(ll + j, sl + j, le + j, se + j, cols - j, low, co + j, cf + j, cc + j);
@@ -988,7 +1021,7 @@ template <class X>
 }
 
 void MoveRowBase(const BYTE* ll, const float* sl, const BYTE* le, const float* se, int cols, float low, double* co,
-                 double* cf, double* cc)
+                 double* cf, std::int32_t* cc)
 {
     if (ll)
         MoveRowT<Lanes2, true>(ll, sl, le, se, cols, low, co, cf, cc);
@@ -996,14 +1029,9 @@ void MoveRowBase(const BYTE* ll, const float* sl, const BYTE* le, const float* s
         MoveRowT<Lanes2, false>(ll, sl, le, se, cols, low, co, cf, cc);
 }
 
-[[gnu::target("avx2")]] void AcrossRowAvx2(const double* const* col, double* const* out, int h, int j0, int j1)
+void AcrossRowBase(const double* const* col, const std::int32_t* colCount, double* const* out, int h, int j0, int j1)
 {
-    AcrossRow<Lanes4>(col, out, h, j0, j1);
-}
-
-void AcrossRowBase(const double* const* col, double* const* out, int h, int j0, int j1)
-{
-    AcrossRow<Lanes2>(col, out, h, j0, j1);
+    AcrossRow<Lanes2>(col, colCount, out, h, j0, j1);
 }
 
 // The order of additions is fixed per lane and every sum here is exact, so the width of the
@@ -1022,9 +1050,9 @@ void ExactWindows::Move(BYTE** L, float** S, int leaving, int entering)
 
 void ExactWindows::Across(int j0, int j1)
 {
-    const double* col[3] = {colOn.data(), colOff.data(), colCount.data()};
+    const double* col[2] = {colOn.data(), colOff.data()};
     double* out[3] = {on.data(), off.data(), count.data()};
-    (Avx2() ? AcrossRowAvx2 : AcrossRowBase)(col, out, h, j0, j1);
+    AcrossRowBase(col, colCount.data(), out, h, j0, j1);
 }
 
 // Bytes 0/1 of a row as integer lanes. Inlined on purpose: vectors must not cross a call
@@ -1159,14 +1187,43 @@ template <class X>
     return left;
 }
 
-[[gnu::target("avx2")]] int ExactGradientsAvx2(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
+// Sum of the 2H + 1 neighbours of p, in a few independent chains: every sum here is exact, so
+// their order does not matter.
+template <int H, class V, class T>
+[[gnu::always_inline]] inline V WindowSum(const T* p)
 {
-    const __m256d area = _mm256_set1_pd(double(2 * w.h + 1) * (2 * w.h + 1)), zero = _mm256_setzero_pd();
+    constexpr int CHAINS = 2 * H + 1 < 4 ? 2 * H + 1 : 4;
+    V a[CHAINS];
+#pragma GCC unroll 8
+    for (int c = 0; c < CHAINS; ++c)
+        a[c] = Load<V>(p + c - H);
+#pragma GCC unroll 64
+    for (int k = CHAINS - H; k <= H; ++k)
+        a[(k + H) % CHAINS] += Load<V>(p + k);
+#pragma GCC unroll 8
+    for (int c = 1; c < CHAINS; ++c)
+        a[0] += a[c];
+    return a[0];
+}
+
+// The window sums across the column sums and the gradients of the candidates they hold in one
+// go, the half-width fixed so that the sums unroll.
+template <int H>
+[[gnu::target("avx2")]] int ExactRowAvx2(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
+{
+    const double* co = w.colOn.data();
+    const double* cf = w.colOff.data();
+    const std::int32_t* cc = w.colCount.data();
+    constexpr double AREA = double(2 * H + 1) * (2 * H + 1);
+    const __m256d area = _mm256_set1_pd(AREA), zero = _mm256_setzero_pd();
+    const __m128i pack = _mm_set1_epi32(ExactWindows::IPACK);
     int left = 0;
     int j = j0;
     for (; j + 3 <= j1; j += 4) {
-        const __m256d on = _mm256_loadu_pd(w.on.data() + j), off = _mm256_loadu_pd(w.off.data() + j);
-        const __m256d count = _mm256_loadu_pd(w.count.data() + j);
+        const __m256d on = WindowSum<H, Lanes4::D>(co + j);
+        const __m256d off = WindowSum<H, Lanes4::D>(cf + j);
+        const __m128i n = (__m128i)WindowSum<H, Lanes4::I>(cc + j);
+        const __m256d count = _mm256_cvtepi32_pd(n);
         // Lanes with an empty side divide by 0; they are the lanes whose sum is 0.
         const __m256d onMean = _mm256_blendv_pd(_mm256_div_pd(on, count), zero, _mm256_cmp_pd(on, zero, _CMP_EQ_OQ));
         const __m256d offMean = _mm256_blendv_pd(_mm256_div_pd(off, _mm256_sub_pd(area, count)), zero,
@@ -1176,12 +1233,37 @@ template <class X>
         std::memcpy(&bytes, cand + j, 4);
         const __m128 isCand =
             _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)), _mm_setzero_si128()));
-        // Packed counts are whole numbers far below 2^24: exact as floats too.
-        const __m128 exact = _mm_cmplt_ps(_mm256_cvtpd_ps(count), _mm_set1_ps(float(ExactWindows::PACK)));
+        const __m128 exact = _mm_castsi128_ps(_mm_cmplt_epi32(n, pack));
         _mm_storeu_ps(f + j, _mm_and_ps(g, _mm_and_ps(isCand, exact)));
         left += __builtin_popcount(_mm_movemask_ps(_mm_andnot_ps(exact, isCand)));
     }
-    return left + ExactGradientsT<Lanes4>(w, cand, f, j, j1);
+    for (; j <= j1; ++j) {
+        double on = 0.0, off = 0.0;
+        std::int32_t n = 0;
+        for (int k = j - H; k <= j + H; ++k) {
+            on += co[k];
+            off += cf[k];
+            n += cc[k];
+        }
+        const bool exact = n < ExactWindows::IPACK;
+        f[j] = cand[j] && exact ? static_cast<float>(Mean(off, static_cast<std::int64_t>(AREA) - n) - Mean(on, n)) : 0.0f;
+        left += cand[j] && !exact;
+    }
+    return left;
+}
+
+using ExactRowFn = int (*)(const ExactWindows&, const std::uint8_t*, float*, int, int);
+
+template <int... H>
+constexpr auto ExactRowTable(std::integer_sequence<int, H...>)
+{
+    return std::array<ExactRowFn, sizeof...(H)>{&ExactRowAvx2<H>...};
+}
+
+int ExactGradientsAvx2(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
+{
+    static constexpr auto table = ExactRowTable(std::make_integer_sequence<int, SAFE_HALF_WINDOW + 1>());
+    return table[static_cast<std::size_t>(w.h)](w, cand, f, j0, j1);
 }
 
 int ExactGradientsBase(const ExactWindows& w, const std::uint8_t* cand, float* f, int j0, int j1)
@@ -1201,12 +1283,51 @@ bool GradientInPlace(int window, const Geometry& g)
     return HalfWindow(window, g) <= SAFE_HALF_WINDOW;
 }
 
+// Smallest and largest of a row, each replaced only by a value strictly beyond it, as the
+// plain scan does; lanes and rows can then be merged in any order.
+template <class X>
+[[gnu::always_inline]] inline void MinMaxT(const float* f, int n, double start, double& mn, double& mx)
+{
+    constexpr int N = X::N;
+    using D = typename X::D;
+    using F = typename X::F;
+    D vmn = start - D{}, vmx = start - D{};
+    int j = 0;
+    for (; j + N <= n; j += N) {
+        const D x = __builtin_convertvector(Load<F>(f + j), D);
+        vmn = x < vmn ? x : vmn;
+        vmx = x > vmx ? x : vmx;
+    }
+    double a = start, b = start;
+    for (int q = 0; q < N; ++q) {
+        a = vmn[q] < a ? vmn[q] : a;
+        b = vmx[q] > b ? vmx[q] : b;
+    }
+    for (; j < n; ++j) {
+        const double x = f[j];
+        a = x < a ? x : a;
+        b = x > b ? x : b;
+    }
+    mn = a;
+    mx = b;
+}
+
+[[gnu::target("avx2")]] void MinMaxAvx2(const float* f, int n, double start, double& mn, double& mx)
+{
+    MinMaxT<Lanes4>(f, n, start, mn, mx);
+}
+
+void MinMaxBase(const float* f, int n, double start, double& mn, double& mx)
+{
+    MinMaxT<Lanes2>(f, n, start, mn, mx);
+}
+
 // The gradient of rows r0..r1-1 into F, or, when F is S itself, into S: a row of S is last read
 // for the row h + 1 below it, so each gradient row waits in a ring until then. Rows that the
 // neighbouring slices still read (the first and last h + 1) wait in `later` until every slice
 // is done.
 void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window, int r0, int r1,
-                  std::vector<std::vector<float>>& later)
+                  std::vector<std::vector<float>>& later, double* rowMin, double* rowMax)
 {
     const int h = HalfWindow(window, g);
     const bool inside = h >= 0 && h <= SAFE_HALF_WINDOW;
@@ -1235,7 +1356,13 @@ void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window,
     std::vector<std::uint8_t> candidate(static_cast<std::size_t>(g.cols), 0);
     std::uint8_t* cand = candidate.data();
     float sums[GROUP];
-    for (int i = r0; i < r1; flush(i - h - 1), ++i) {
+    // The extremes of each inner row for the threshold estimate, while the row is at hand. Its
+    // scan starts from a margin pixel, always 0.
+    auto extremes = [&](int row) {
+        if (row >= g.i0 && row <= g.i1)
+            (Avx2() ? MinMaxAvx2 : MinMaxBase)(target(row) + g.j0, g.j1 - g.j0 + 1, 0.0, rowMin[row], rowMax[row]);
+    };
+    for (int i = r0; i < r1; extremes(i), flush(i - h - 1), ++i) {
         float* f = target(i);
         if (i < g.i0 || i > g.i1 || !inside) {
             std::fill(f, f + g.cols, 0.0f);
@@ -1308,8 +1435,10 @@ struct Frame {
     bool marked; // one of its neighbour walks marked a pixel
 };
 
-// The walk's state of each pixel of a row; answers how many open pixels start no walk.
-template <class X>
+// The walk's state of each pixel of a row, or with FINAL the edge map that the states give when
+// no walk is needed (0 where an open pixel is strong, 255 elsewhere); answers how many open
+// pixels start no walk.
+template <class X, bool FINAL>
 [[gnu::always_inline]] inline int WalkStatesT(const float* f, BYTE* e, int cols, double hi, double lo)
 {
     constexpr int N = X::N;
@@ -1324,19 +1453,26 @@ template <class X>
         const B start = __builtin_convertvector(x > hi, B);
         const B strong = __builtin_convertvector(x > lo, B);
         const B open = OPEN | (start & OPEN_START) | (strong & OPEN_STRONG);
-        Store(e + j, (B)((zero & BLOCKED) | (~zero & open)));
+        if (FINAL)
+            Store(e + j, (B)(~(~zero & strong)));
+        else
+            Store(e + j, (B)((zero & BLOCKED) | (~zero & open)));
         const B idle = ~zero & ~start & 1;
         for (int q = 0; q < N; ++q)
             waiting += idle[q];
     }
     for (; j < cols; ++j) {
         const double x = f[j];
-        e[j] = x == 0 ? BLOCKED : BYTE(OPEN | (x > hi ? OPEN_START : 0) | (x > lo ? OPEN_STRONG : 0));
+        if (FINAL)
+            e[j] = x != 0 && x > lo ? 0 : 255;
+        else
+            e[j] = x == 0 ? BLOCKED : BYTE(OPEN | (x > hi ? OPEN_START : 0) | (x > lo ? OPEN_STRONG : 0));
         waiting += x != 0 && !(x > hi);
     }
     return waiting;
 }
 
+template <bool FINAL>
 [[gnu::target("avx2")]] int WalkStatesAvx2(const float* f, BYTE* e, int cols, double hi, double lo)
 {
     const __m256d vhi = _mm256_set1_pd(hi), vlo = _mm256_set1_pd(lo);
@@ -1353,55 +1489,24 @@ template <class X>
         const std::uint64_t z = BYTE_MASKS.bytes[zero];
         const std::uint64_t open = 0x0101010101010101u * OPEN | BYTE_MASKS.bytes[start] * OPEN_START |
                                    BYTE_MASKS.bytes[strong] * OPEN_STRONG;
-        const std::uint64_t v = (open & ~(z * 0xFF)) | z * BLOCKED;
+        const std::uint64_t v = FINAL ? ~(BYTE_MASKS.bytes[strong & ~zero] * 0xFF) : (open & ~(z * 0xFF)) | z * BLOCKED;
         std::memcpy(e + j, &v, 8);
         waiting += __builtin_popcount(~zero & ~start & 0xFF);
     }
-    return waiting + WalkStatesT<Lanes4>(f + j, e + j, cols - j, hi, lo);
+    return waiting + WalkStatesT<Lanes4, FINAL>(f + j, e + j, cols - j, hi, lo);
 }
 
+template <bool FINAL>
 int WalkStatesBase(const float* f, BYTE* e, int cols, double hi, double lo)
 {
-    return WalkStatesT<Lanes2>(f, e, cols, hi, lo);
+    return WalkStatesT<Lanes2, FINAL>(f, e, cols, hi, lo);
 }
 
-// Smallest and largest of a row, each replaced only by a value strictly beyond it, as the
-// plain scan does; lanes and rows can then be merged in any order.
-template <class X>
-[[gnu::always_inline]] inline void MinMaxT(const float* f, int n, double start, double& mn, double& mx)
+int WalkStates(bool final, const float* f, BYTE* e, int cols, double hi, double lo)
 {
-    constexpr int N = X::N;
-    using D = typename X::D;
-    using F = typename X::F;
-    D vmn = start - D{}, vmx = start - D{};
-    int j = 0;
-    for (; j + N <= n; j += N) {
-        const D x = __builtin_convertvector(Load<F>(f + j), D);
-        vmn = x < vmn ? x : vmn;
-        vmx = x > vmx ? x : vmx;
-    }
-    double a = start, b = start;
-    for (int q = 0; q < N; ++q) {
-        a = vmn[q] < a ? vmn[q] : a;
-        b = vmx[q] > b ? vmx[q] : b;
-    }
-    for (; j < n; ++j) {
-        const double x = f[j];
-        a = x < a ? x : a;
-        b = x > b ? x : b;
-    }
-    mn = a;
-    mx = b;
-}
-
-[[gnu::target("avx2")]] void MinMaxAvx2(const float* f, int n, double start, double& mn, double& mx)
-{
-    MinMaxT<Lanes4>(f, n, start, mn, mx);
-}
-
-void MinMaxBase(const float* f, int n, double start, double& mn, double& mx)
-{
-    MinMaxT<Lanes2>(f, n, start, mn, mx);
+    if (final)
+        return (Avx2() ? WalkStatesAvx2<true> : WalkStatesBase<true>)(f, e, cols, hi, lo);
+    return (Avx2() ? WalkStatesAvx2<false> : WalkStatesBase<false>)(f, e, cols, hi, lo);
 }
 
 } // namespace
@@ -1491,10 +1596,11 @@ try {
     if (!inPlace)
         F.Allocate();
     float** gradient = inPlace ? S.rows : F.rows;
+    std::vector<double> rowMin(static_cast<std::size_t>(rows), 0.0), rowMax(static_cast<std::size_t>(rows), 0.0);
     {
         std::vector<std::vector<float>> later(static_cast<std::size_t>(rows));
         ParallelFor(rows, threads, 16, [&](int r0, int r1) {
-            GradientRows(L.rows, S.rows, gradient, g, m_nWindow, r0, r1, later);
+            GradientRows(L.rows, S.rows, gradient, g, m_nWindow, r0, r1, later, rowMin.data(), rowMax.data());
         });
         for (int i = 0; i < rows; ++i)
             if (!later[static_cast<std::size_t>(i)].empty())
@@ -1506,7 +1612,7 @@ try {
         return false;
 
     m_ppGradient = gradient;
-    Threshold(threads);
+    Threshold(threads, rowMin, rowMax);
     m_ppGradient = nullptr;
     F.Release();
     S.Release();
@@ -1525,21 +1631,16 @@ try {
     return false;
 }
 
-void CShen::Threshold(int threads)
+void CShen::Threshold(int threads, const std::vector<double>& rowMin, const std::vector<double>& rowMax)
 {
     float** F = m_ppGradient;
     const int rows = m_nRows, cols = m_nCols;
     const int i0 = INNER, i1 = rows - 1 - INNER, j0 = INNER, j1 = cols - 1 - INNER;
 
-    // Row by row, then the rows in order: a value replaces the extreme only when strictly
-    // beyond it, in the rows as in the whole, so the split changes nothing.
+    // Row by row (found with the gradients), then the rows in order: a value replaces the
+    // extreme only when strictly beyond it, in the rows as in the whole, so the split changes
+    // nothing.
     const double start = std::fabs(F[20][20]);
-    std::vector<double> rowMin(static_cast<std::size_t>(rows), start), rowMax(static_cast<std::size_t>(rows), start);
-    ParallelFor(i1 - i0 + 1, threads, 64, [&](int r0, int r1) {
-        for (int i = i0 + r0; i < i0 + r1; ++i)
-            (Avx2() ? MinMaxAvx2 : MinMaxBase)(F[i] + j0, j1 - j0 + 1, start, rowMin[static_cast<std::size_t>(i)],
-                                                  rowMax[static_cast<std::size_t>(i)]);
-    });
     double vmin = start, vmax = start;
     for (int i = i0; i <= i1; ++i) {
         if (rowMin[static_cast<std::size_t>(i)] < vmin)
@@ -1581,25 +1682,23 @@ void CShen::Threshold(int threads)
     // reads no gradient at all. Only inner pixels can be open, so no walk steps off the image.
     BYTE** E = m_edges.m_pRows;
     std::vector<int> rowWaiting(static_cast<std::size_t>(rows), 0);
-    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-        for (int i = r0; i < r1; ++i)
-            rowWaiting[static_cast<std::size_t>(i)] = (Avx2() ? WalkStatesAvx2 : WalkStatesBase)(F[i], E[i], cols, hi, lo);
-    });
     // With a factor of 1 every level is a multiple: nothing is ever thinned.
     const int thinning = m_nThinning > 1 ? m_nThinning : 0;
+    auto states = [&](bool final) {
+        ParallelFor(rows, threads, 64, [&](int r0, int r1) {
+            for (int i = r0; i < r1; ++i)
+                rowWaiting[static_cast<std::size_t>(i)] = WalkStates(final, F[i], E[i], cols, hi, lo);
+        });
+        return std::all_of(rowWaiting.begin(), rowWaiting.end(), [](int n) { return n == 0; });
+    };
     // Without thinning a walk marks every open pixel it reaches by that pixel's own gradient,
     // in whatever order. When every open pixel starts a walk (as the usual estimate below the
-    // smallest gradient makes them), every one is marked, and the walks can be skipped.
-    if (thinning == 0 && std::all_of(rowWaiting.begin(), rowWaiting.end(), [](int n) { return n == 0; })) {
-        ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-            for (int i = r0; i < r1; ++i) {
-                BYTE* e = E[i];
-                for (int j = 0; j < cols; ++j)
-                    e[j] = (e[j] & OPEN_STRONG) ? 0 : 255;
-            }
-        });
+    // smallest gradient makes them), every one is marked, and the walks can be skipped: the
+    // states go straight to the edge map, and only when some pixel waits are they made again
+    // for the walks.
+    if (thinning == 0 && states(true))
         return;
-    }
+    states(false);
     static constexpr int DI[8] = {0, 0, 1, 1, 1, -1, -1, -1};
     static constexpr int DJ[8] = {1, -1, 1, 0, -1, -1, 0, 1};
     // Neighbours still open when a pixel is marked; one that is closed then stays closed, so

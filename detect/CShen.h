@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class CShen : public CEdgeDetector {
 public:
     CShen() = default;
@@ -36,6 +38,7 @@ public:
     int m_nThinning = 1;
 
 private:
-    // Estimates the thresholds over m_ppGradient and walks it into m_edges as the edge map.
-    void Threshold(int threads);
+    // Estimates the thresholds over m_ppGradient, whose inner rows have the given extremes, and
+    // walks it into m_edges as the edge map.
+    void Threshold(int threads, const std::vector<double>& rowMin, const std::vector<double>& rowMax);
 };
