@@ -1,9 +1,26 @@
 #include "platform/FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTimer>
 
 namespace {
 FileDialogPresenter g_presenter;
+
+// A filter whose only pattern is "*.*" means every file, as on the desktop the texts come from;
+// here that pattern would leave out the names without a dot.
+bool IsAllFilesFilter(const QString& filter)
+{
+    return filter.endsWith(QLatin1String("(*.*)"));
+}
+
+void ShowEveryFileFor(QFileDialog& dialog, const QString& filter)
+{
+    if (!IsAllFilesFilter(filter))
+        return;
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        model->setNameFilters({QStringLiteral("*")});
+}
 
 QString ShowQtFileDialog(const FileDialogRequest& r)
 {
@@ -14,6 +31,11 @@ QString ShowQtFileDialog(const FileDialogRequest& r)
         dialog.setNameFilters(r.filters);
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);
+    // After the dialog has applied the chosen filter itself.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        QTimer::singleShot(0, &dialog, [&dialog, filter] { ShowEveryFileFor(dialog, filter); });
+    });
+    ShowEveryFileFor(dialog, dialog.selectedNameFilter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();

@@ -1,0 +1,87 @@
+#include "platform/FileDialog.h"
+#include "support/WaitFor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+// The names the dialog's list shows, in its current folder.
+QStringList ListedNames(QFileDialog* dialog)
+{
+    QStringList names;
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!list || !list->model())
+        return names;
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row)
+        names << list->model()->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+} // namespace
+
+TEST(FileDialog, AllFilesListsNamesWithoutADotAndTheTypeFiltersDoNot)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"Img1", "foto.bmp", "dibujo.pgm"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList expected[] = {{QStringLiteral("foto.bmp")},
+                                    {QStringLiteral("dibujo.pgm")},
+                                    {QStringLiteral("Img1"), QStringLiteral("dibujo.pgm"), QStringLiteral("foto.bmp")}};
+    QStringList listed[3];
+    // Each filter in turn, as the user picks it, then the name without a dot typed and taken.
+    auto choose = [&](QFileDialog* dialog) {
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_EQ(types->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                QTest::keyClick(types, Qt::Key_Down);
+            ASSERT_EQ(types->currentIndex(), i);
+            WaitFor([&] { return ListedNames(dialog) == expected[i]; }, 3000);
+            listed[i] = ListedNames(dialog);
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("Img1"));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        ran = true;
+        choose(dialog);
+        // Whatever failed above, the dialog does not stay open.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll.start();
+    FileDialogPresenter previous = SetFileDialogPresenter(nullptr);
+    FileDialogRequest request;
+    request.caption = QStringLiteral("Abrir");
+    request.filters = {QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("Figuras (*.pgm)"),
+                       QStringLiteral("Todos los archivos (*.*)")};
+    request.fileName = dir.path() + QLatin1Char('/');
+    const QString chosen = AfxGetFileName(request);
+    SetFileDialogPresenter(previous);
+    ASSERT_TRUE(ran);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(listed[i], expected[i]) << request.filters[i].toStdString();
+    EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("Img1"));
+}
