@@ -10,6 +10,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <exception>
 
 namespace {
@@ -309,7 +311,18 @@ QString CMDIFrameWnd::GetMessageText() const
 bool CMDIFrameWnd::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip && m_messagePane) {
-        SetMessageText(static_cast<QStatusTipEvent*>(event)->tip());
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        // A command item under the pointer that has no prompt leaves the pane blank; the idle
+        // text comes back when the pointer leaves it or the menu closes.
+        if (tip.isEmpty()) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* item = menu ? menu->activeAction() : nullptr;
+            if (item && item->property(kCommandProperty).isValid()) {
+                m_messagePane->setText(QString());
+                return true;
+            }
+        }
+        SetMessageText(tip);
         return true;
     }
     if (event->type() == QEvent::Leave)
@@ -329,6 +342,13 @@ bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Leave)
         SetMessageText(QString());
+    // A button with no prompt shows none (a button with one sends its own status tip).
+    if (event->type() == QEvent::Enter && m_messagePane) {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        QAction* action = button ? button->defaultAction() : nullptr;
+        if (action && action->property(kCommandProperty).isValid() && action->statusTip().isEmpty())
+            m_messagePane->setText(QString());
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

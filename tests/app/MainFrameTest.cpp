@@ -227,6 +227,33 @@ TEST(StatusBar, EachLockIndicatorShowsItsTextOnlyWhileItsKeyIsLocked)
     }
 }
 
+TEST(StatusBar, ACommandWithoutAPromptLeavesThePaneBlankWhileUnderThePointer)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    // "Nuevo grupo" in the menu.
+    QMenu* images = frame->GetMenus(IDR_MAINFRAME).at(2);
+    images->popup(frame->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(WaitFor([&] { return images->isVisible(); }));
+    QAction* newGroup = images->actions().at(0);
+    ASSERT_EQ(newGroup->data().toUInt(), unsigned(ID_NEW_GROUP));
+    ASSERT_EQ(frame->GetMessageText(), QStringLiteral("Preparado"));
+    QTest::mouseMove(images, images->actionGeometry(newGroup).center());
+    EXPECT_TRUE(WaitFor([&] { return frame->GetMessageText().isEmpty(); }));
+    images->hide();
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Preparado"); }));
+
+    // A drawing tool's button.
+    frame->OnFigureWindowOpened();
+    QToolBar* draw = frame->GetDrawBar();
+    QTest::mouseMove(draw->widgetForAction(draw->actions().at(0)));
+    EXPECT_TRUE(WaitFor([&] { return frame->GetMessageText().isEmpty(); }));
+    QTest::mouseMove(frame->GetMdiArea()->viewport(), QPoint(60, 60));
+    QTest::mouseMove(frame->GetToolBar()->widgetForAction(frame->GetToolBar()->actions().at(0)));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Abre un documento ya existente"); }));
+}
+
 TEST(StatusBar, PanesAndThePromptUnderThePointer)
 {
     AppFixture fixture;
