@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -27,6 +28,20 @@
 namespace {
 const char* const kCommandProperty = "zolvCommand";
 const char* const kAccelProperty = "zolvAccelerator";
+
+// The pointer highlights a disabled menu item too, so that its prompt shows, as in the desktop
+// menus the program comes from; a disabled item still does nothing when chosen.
+class MenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 } // namespace
 
 CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
@@ -112,8 +127,13 @@ QAction* CMDIFrameWnd::AddCommandAction(unsigned id, const QString& text, const 
 void CMDIFrameWnd::LoadMenu(unsigned menuId, const QList<MenuPopupDef>& popups)
 {
     QList<QMenu*> menus;
+    if (!m_menuStyle) {
+        m_menuStyle = new MenuStyle;
+        m_menuStyle->setParent(this);
+    }
     for (const MenuPopupDef& popup : popups) {
         auto* menu = new QMenu(popup.text, this);
+        menu->setStyle(m_menuStyle);
         for (const MenuItemDef& item : popup.items) {
             if (item.id == 0) {
                 menu->addSeparator();

@@ -22,6 +22,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QStyle;
 class QToolBar;
 
 class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
@@ -119,6 +120,7 @@ private:
     QString m_strIdleMessage;
     QMultiMap<unsigned, QAction*> m_actions;
     QMap<unsigned, QList<QMenu*>> m_menus;
+    QStyle* m_menuStyle = nullptr;
     QMap<unsigned, QWidget*> m_bars;
     struct Indicator {
         QLabel* pane = nullptr;

@@ -227,6 +227,28 @@ TEST(StatusBar, EachLockIndicatorShowsItsTextOnlyWhileItsKeyIsLocked)
     }
 }
 
+TEST(StatusBar, ADisabledMenuItemShowsItsPromptAndStillDoesNothing)
+{
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    int saves = 0;
+    frame->OnCommand(ID_FILE_SAVE, [&saves] { ++saves; });
+    frame->OnUpdateCommand(ID_FILE_SAVE, [](CCmdUI* ui) { ui->Enable(false); });
+    QMenu* images = frame->GetMenus(IDR_MAINFRAME).at(2);
+    images->popup(frame->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(WaitFor([&] { return images->isVisible(); }));
+    QAction* save = images->actions().at(2);
+    ASSERT_EQ(save->data().toUInt(), unsigned(ID_FILE_SAVE));
+    ASSERT_FALSE(save->isEnabled());
+    QTest::mouseMove(images, images->actionGeometry(save).center());
+    EXPECT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Guarda el documento activo"); }));
+    QTest::mouseClick(images, Qt::LeftButton, {}, images->actionGeometry(save).center());
+    QApplication::processEvents();
+    EXPECT_EQ(saves, 0);
+    images->hide();
+}
+
 TEST(StatusBar, ACommandWithoutAPromptLeavesThePaneBlankWhileUnderThePointer)
 {
     AppFixture fixture;
