@@ -251,3 +251,28 @@ TEST(DocTemplate, TheMainTitleCarriesTheDocumentTitleAndABracketedWindowTitleWhe
         EXPECT_EQ(h.m_frame->windowTitle().toStdString(), c.title);
     }
 }
+
+TEST(DocTemplate, TheMainTitleFollowsTheActiveDocumentThroughMaximisingAndRestoring)
+{
+    Harness h;
+    CDocument* one = h.m_template->OpenDocumentFile(QString());
+    CDocument* two = h.m_template->OpenDocumentFile(QString());
+    ASSERT_TRUE(one && two);
+    CMDIChildWnd* a = one->GetFirstView()->GetParentFrame();
+    CMDIChildWnd* b = two->GetFirstView()->GetParentFrame();
+    a->MDIActivate();
+    a->showMaximized();
+    EXPECT_EQ(h.m_frame->windowTitle().toStdString(), "ZOLV - [Prueba1]");
+    b->MDIActivate();
+    b->showMaximized();
+    EXPECT_EQ(h.m_frame->windowTitle().toStdString(), "ZOLV - [Prueba2]");
+    b->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(h.m_frame->windowTitle().toStdString(), "ZOLV - Prueba2");
+    a->MDIActivate();
+    a->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(h.m_frame->windowTitle().toStdString(), "ZOLV - Prueba1");
+    one->SetTitle(QStringLiteral("Otro"));
+    EXPECT_EQ(h.m_frame->windowTitle().toStdString(), "ZOLV - Otro");
+}
