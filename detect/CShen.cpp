@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -137,7 +136,6 @@ public:
 
     void Wait()
     {
-        Spin([this] { return m_pending.load() == 0; });
         std::unique_lock<std::mutex> lock(m_mutex);
         m_done.wait(lock, [this] { return m_pending.load() == 0; });
         m_job = nullptr;
@@ -146,24 +144,9 @@ public:
 private:
     SlicePool() = default;
 
-    // Waking a sleeping thread costs more than a small picture's step: the steps of a run
-    // follow each other closely, so the threads look for the next one a little while first.
-    template <class Ready>
-    static void Spin(Ready ready)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-        while (!ready()) {
-            for (int k = 0; k < 64; ++k)
-                _mm_pause();
-            if (std::chrono::steady_clock::now() > until)
-                return;
-        }
-    }
-
     void Loop(int index, long long seen)
     {
         for (;;) {
-            Spin([&] { return m_generation.load() != seen || m_stop.load(); });
             const std::function<void(int)>* job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -542,8 +525,12 @@ template <int ROWS, bool BACK>
 // Along the rows r0..r1-1 of S, in place. Recursions are chains of dependent operations, so
 // several rows go side by side: they are interleaved column by column into one buffer, every
 // lane of a vector being one row, and spread back afterwards.
+// Each block of rows is handed to `done` as soon as it is smoothed, while it is still in cache.
+using RowsDone = std::function<void(int, int)>;
+
 template <class X>
-[[gnu::always_inline]] inline void IsefRowsT(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+[[gnu::always_inline]] inline void IsefRowsT(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp,
+                                             const RowsDone& done)
 {
     constexpr int N = X::N;
     constexpr int ROWS = 32;
@@ -598,22 +585,24 @@ template <class X>
                     dst[c] = in[static_cast<std::size_t>(c) * ROWS + q];
             }
         }
+        done(r, r + m);
     }
 }
 
-[[gnu::target("avx2")]] void IsefRowsAvx2(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+[[gnu::target("avx2")]] void IsefRowsAvx2(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp,
+                                          const RowsDone& done)
 {
-    IsefRowsT<Lanes4>(k, S, r0, r1, cols, tmp);
+    IsefRowsT<Lanes4>(k, S, r0, r1, cols, tmp, done);
 }
 
-void IsefRowsBase(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+void IsefRowsBase(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp, const RowsDone& done)
 {
-    IsefRowsT<Lanes2>(k, S, r0, r1, cols, tmp);
+    IsefRowsT<Lanes2>(k, S, r0, r1, cols, tmp, done);
 }
 
-void IsefRows(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp)
+void IsefRows(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp, const RowsDone& done)
 {
-    (Avx2() ? IsefRowsAvx2 : IsefRowsBase)(k, S, r0, r1, cols, tmp);
+    (Avx2() ? IsefRowsAvx2 : IsefRowsBase)(k, S, r0, r1, cols, tmp, done);
 }
 
 struct Geometry {
@@ -1574,20 +1563,21 @@ try {
     });
     ParallelFor(rows, threads, 64, [&](int r0, int r1) {
         std::vector<float> tmp;
-        IsefRows(isef, S.rows, r0, r1, cols, tmp);
+        // The bilevel marks of the rows just smoothed, before they go back to memory.
+        const RowsDone bilevel = [&](int b0, int b1) {
+            for (int i = b0; i < b1; ++i) {
+                BYTE* l = L[i];
+                std::fill(l, l + cols, BYTE(0));
+                if (i < g.i0 || i > g.i1)
+                    continue;
+                BilevelBytes(S[i] + g.j0, m_input.m_pRows[i] + g.j0, l + g.j0, g.j1 - g.j0 + 1);
+            }
+        };
+        IsefRows(isef, S.rows, r0, r1, cols, tmp, bilevel);
     });
     if (Progress(60, "Calculando binivel..."))
         return false;
 
-    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-        for (int i = r0; i < r1; ++i) {
-            BYTE* l = L[i];
-            std::fill(l, l + cols, BYTE(0));
-            if (i < g.i0 || i > g.i1)
-                continue;
-            BilevelBytes(S[i] + g.j0, m_input.m_pRows[i] + g.j0, l + g.j0, g.j1 - g.j0 + 1);
-        }
-    });
     if (Progress(70, "Localizando cruce cero..."))
         return false;
 
