@@ -459,24 +459,45 @@ void BilevelBytes(const float* s, const BYTE* x, BYTE* l, int n)
     (Avx2() ? BilevelBytesAvx2 : BilevelBytesBase)(s, x, l, n);
 }
 
-// Along the columns c0..c1-1 of F (read from the picture's bytes it holds) into S. The
-// anti-causal part is kept in S itself: S[r] is written only after its B[r] has been read, and
-// B[r + 1] is read before S[r + 1] is written.
-void IsefColumns(const Isef& k, BYTE** F, float** S, int rows, int c0, int c1, std::vector<float>& a)
+// The column filter in two sweeps, so that the second can end in the row filter while its rows
+// are in cache. First, down the columns c0..c1-1 of F (read from the picture's bytes it holds):
+// the causal part into S.
+void CausalColumns(const Isef& k, BYTE** F, float** S, int rows, int c0, int c1)
 {
-    const double b = k.b, b1 = k.b1, b2 = k.b2;
     const int n = c1 - c0;
-    ScaleBytes(b2, F[rows - 1] + c0, S[rows - 1] + c0, n);
-    for (int r = rows - 2; r >= 0; --r)
-        AxpyBytes(b2, F[r] + c0, b, S[r + 1] + c0, S[r] + c0, n);
-    a.resize(static_cast<std::size_t>(n));
-    float* ap = a.data();
-    ScaleBytes(b1, F[0] + c0, ap, n);
-    for (int r = 0; r < rows - 1; ++r) {
-        Sum(ap, S[r + 1] + c0, S[r] + c0, n);
-        AxpyBytes(b1, F[r + 1] + c0, b, ap, ap, n);
+    ScaleBytes(k.b1, F[0] + c0, S[0] + c0, n);
+    for (int r = 1; r < rows; ++r)
+        AxpyBytes(k.b1, F[r] + c0, k.b, S[r - 1] + c0, S[r] + c0, n);
+}
+
+// The anti-causal part where a band of rows is entered from below: up from the last row to the
+// first band end, keeping the value at each band end e (entry[k] for ends[k]).
+void EntryColumns(const Isef& k, BYTE** F, int rows, const std::vector<int>& ends,
+                  std::vector<std::vector<float>>& entry, int c0, int c1, std::vector<float>& b)
+{
+    const int n = c1 - c0;
+    b.resize(static_cast<std::size_t>(n));
+    ScaleBytes(k.b2, F[rows - 1] + c0, b.data(), n);
+    std::size_t next = ends.size();
+    for (int r = rows - 1;; --r) {
+        while (next > 0 && ends[next - 1] == r) {
+            --next;
+            std::copy(b.begin(), b.end(), entry[next].begin() + c0);
+        }
+        if (next == 0)
+            return;
+        AxpyBytes(k.b2, F[r - 1] + c0, k.b, b.data(), b.data(), n);
     }
-    std::copy(ap, ap + n, S[rows - 1] + c0);
+}
+
+// Then, up the whole rows of a band, the anti-causal part added to the causal one in S: S[r] =
+// A[r] + B[r + 1], with b holding B of the row below on the way in.
+void AntiCausalRows(const Isef& k, BYTE** F, float** S, int r0, int r1, int cols, float* b)
+{
+    for (int r = r1 - 1; r >= r0; --r) {
+        Sum(S[r], b, S[r], cols);
+        AxpyBytes(k.b2, F[r], k.b, b, b, cols);
+    }
 }
 
 using v4f = float __attribute__((vector_size(16)));
@@ -1554,27 +1575,59 @@ try {
 
     S.Allocate(rows, cols);
     const Isef isef = MakeIsef(m_dSmoothing);
-    ParallelFor(cols, threads, 256, [&](int c0, int c1) {
-        std::vector<float> a;
-        // Narrow strips keep the running row in cache while the rows stream past.
-        constexpr int STRIP = 1024;
-        for (int c = c0; c < c1; c += STRIP)
-            IsefColumns(isef, m_input.m_pRows, S.rows, rows, c, std::min(c1, c + STRIP), a);
-    });
-    ParallelFor(rows, threads, 64, [&](int r0, int r1) {
-        std::vector<float> tmp;
-        // The bilevel marks of the rows just smoothed, before they go back to memory.
-        const RowsDone bilevel = [&](int b0, int b1) {
-            for (int i = b0; i < b1; ++i) {
-                BYTE* l = L[i];
-                std::fill(l, l + cols, BYTE(0));
-                if (i < g.i0 || i > g.i1)
-                    continue;
-                BilevelBytes(S[i] + g.j0, m_input.m_pRows[i] + g.j0, l + g.j0, g.j1 - g.j0 + 1);
+    {
+        // Bands of rows for the second half of the column filter and the row filter; each band
+        // starts from the anti-causal values at its lower end, found beforehand.
+        const int bands = std::min(threads, std::max(1, rows / 64));
+        std::vector<int> ends;
+        for (int k = 1; k < bands; ++k)
+            ends.push_back(static_cast<int>(static_cast<std::int64_t>(rows) * k / bands));
+        std::vector<std::vector<float>> entry(ends.size(), std::vector<float>(static_cast<std::size_t>(cols)));
+        BYTE** F8 = m_input.m_pRows;
+        ParallelFor(cols, threads, 256, [&](int c0, int c1) {
+            std::vector<float> b;
+            // Narrow strips keep the running row in cache while the rows stream past.
+            constexpr int STRIP = 1024;
+            for (int c = c0; c < c1; c += STRIP) {
+                CausalColumns(isef, F8, S.rows, rows, c, std::min(c1, c + STRIP));
+                if (!ends.empty())
+                    EntryColumns(isef, F8, rows, ends, entry, c, std::min(c1, c + STRIP), b);
             }
-        };
-        IsefRows(isef, S.rows, r0, r1, cols, tmp, bilevel);
-    });
+        });
+        ParallelFor(bands, bands, 1, [&](int k0, int k1) {
+            std::vector<float> tmp, b(static_cast<std::size_t>(cols));
+            // The bilevel marks of the rows just smoothed, before they go back to memory.
+            const RowsDone bilevel = [&](int b0, int b1) {
+                for (int i = b0; i < b1; ++i) {
+                    BYTE* l = L[i];
+                    std::fill(l, l + cols, BYTE(0));
+                    if (i < g.i0 || i > g.i1)
+                        continue;
+                    BilevelBytes(S[i] + g.j0, F8[i] + g.j0, l + g.j0, g.j1 - g.j0 + 1);
+                }
+            };
+            constexpr int BLOCK = 32;
+            for (int k = k0; k < k1; ++k) {
+                const int r0 = k == 0 ? 0 : ends[static_cast<std::size_t>(k - 1)];
+                int r1 = k == bands - 1 ? rows : ends[static_cast<std::size_t>(k)];
+                int top = r1;
+                if (k == bands - 1) {
+                    // The last row keeps its causal value; B starts there.
+                    ScaleBytes(isef.b2, F8[rows - 1], b.data(), cols);
+                    top = rows - 1;
+                } else {
+                    b = entry[static_cast<std::size_t>(k)];
+                }
+                // Blocks from the bottom up: each is complete along the columns once the
+                // anti-causal sweep has passed it.
+                for (int start = r0 + (r1 - 1 - r0) / BLOCK * BLOCK; start >= r0; start -= BLOCK) {
+                    const int end = std::min(r1, start + BLOCK);
+                    AntiCausalRows(isef, F8, S.rows, start, std::min(end, top), cols, b.data());
+                    IsefRows(isef, S.rows, start, end, cols, tmp, bilevel);
+                }
+            }
+        });
+    }
     if (Progress(60, "Calculando binivel..."))
         return false;
 
