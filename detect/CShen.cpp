@@ -340,6 +340,18 @@ template <class T>
     std::memcpy(p, &v, sizeof v);
 }
 
+// Float lanes to double lanes and back.
+template <class D, class F>
+[[gnu::always_inline]] inline D ToD(F v)
+{
+    return __builtin_convertvector(v, D);
+}
+template <class F, class D>
+[[gnu::always_inline]] inline F ToF(D v)
+{
+    return __builtin_convertvector(v, F);
+}
+
 // Row kernels of the recursive filters: every lane does the scalar arithmetic in double and
 // stores the nearest float, so the width of the vectors never shows in a result.
 template <class X>
@@ -349,16 +361,22 @@ template <class X>
     using F = typename X::F;
     int c = 0;
     for (; c + X::N <= n; c += X::N) {
-        const D xv = __builtin_convertvector(Load<F>(x + c), D), yv = __builtin_convertvector(Load<F>(y + c), D);
-        Store(out + c, __builtin_convertvector(xv + yv, F));
+        const D xv = ToD<D>(Load<F>(x + c)), yv = ToD<D>(Load<F>(y + c));
+        Store(out + c, ToF<F>(xv + yv));
     }
     for (; c < n; ++c)
         out[c] = static_cast<float>(static_cast<double>(x[c]) + static_cast<double>(y[c]));
 }
 
+// GCC splits the generic conversion of four lanes into halves; the AVX instructions take them
+// whole.
 [[gnu::target("avx2")]] void SumAvx2(const float* x, const float* y, float* out, int n)
 {
-    SumT<Lanes4>(x, y, out, n);
+    int c = 0;
+    for (; c + 4 <= n; c += 4)
+        _mm_storeu_ps(out + c, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(x + c)),
+                                                             _mm256_cvtps_pd(_mm_loadu_ps(y + c)))));
+    SumT<Lanes2>(x + c, y + c, out + c, n - c);
 }
 void SumBase(const float* x, const float* y, float* out, int n)
 {
@@ -572,31 +590,30 @@ template <class X>
         auto at = [&](float* p, int c, int g) { return p + static_cast<std::size_t>(c) * ROWS + g * N; };
         D bv[GROUPS];
         for (int g = 0; g < GROUPS; ++g) {
-            const F v = __builtin_convertvector(b2 * __builtin_convertvector(Load<F>(at(in, cols - 1, g)), D), F);
+            const F v = ToF<F>(b2 * ToD<D>(Load<F>(at(in, cols - 1, g))));
             Store(at(back, cols - 1, g), v);
-            bv[g] = __builtin_convertvector(v, D);
+            bv[g] = ToD<D>(v);
         }
         for (int c = cols - 2; c >= 0; --c)
             for (int g = 0; g < GROUPS; ++g) {
-                const D x = __builtin_convertvector(Load<F>(at(in, c, g)), D);
-                const F v = __builtin_convertvector(b2 * x + b * bv[g], F);
+                const D x = ToD<D>(Load<F>(at(in, c, g)));
+                const F v = ToF<F>(b2 * x + b * bv[g]);
                 Store(at(back, c, g), v);
-                bv[g] = __builtin_convertvector(v, D);
+                bv[g] = ToD<D>(v);
             }
         D av[GROUPS];
         for (int g = 0; g < GROUPS; ++g)
-            av[g] = __builtin_convertvector(
-                __builtin_convertvector(b1 * __builtin_convertvector(Load<F>(at(in, 0, g)), D), F), D);
+            av[g] = ToD<D>(ToF<F>(b1 * ToD<D>(Load<F>(at(in, 0, g)))));
         for (int c = 0; c < cols - 1; ++c)
             for (int g = 0; g < GROUPS; ++g) {
-                const D next = __builtin_convertvector(Load<F>(at(back, c + 1, g)), D);
-                const F out = __builtin_convertvector(av[g] + next, F);
-                const D x = __builtin_convertvector(Load<F>(at(in, c + 1, g)), D);
-                av[g] = __builtin_convertvector(__builtin_convertvector(b1 * x + b * av[g], F), D);
+                const D next = ToD<D>(Load<F>(at(back, c + 1, g)));
+                const F out = ToF<F>(av[g] + next);
+                const D x = ToD<D>(Load<F>(at(in, c + 1, g)));
+                av[g] = ToD<D>(ToF<F>(b1 * x + b * av[g]));
                 Store(at(in, c, g), out);
             }
         for (int g = 0; g < GROUPS; ++g)
-            Store(at(in, cols - 1, g), __builtin_convertvector(av[g], F));
+            Store(at(in, cols - 1, g), ToF<F>(av[g]));
         if (m == ROWS) {
             Interleave<ROWS, true>(src, in, cols);
         } else {
@@ -610,10 +627,68 @@ template <class X>
     }
 }
 
+// The same with the AVX conversions, which take four lanes whole where GCC's generic ones split
+// them into halves.
 [[gnu::target("avx2")]] void IsefRowsAvx2(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp,
                                           const RowsDone& done)
 {
-    IsefRowsT<Lanes4>(k, S, r0, r1, cols, tmp, done);
+    constexpr int ROWS = 32;
+    constexpr int GROUPS = ROWS / 4;
+    const __m256d b = _mm256_set1_pd(k.b), b1 = _mm256_set1_pd(k.b1), b2 = _mm256_set1_pd(k.b2);
+    tmp.resize(static_cast<std::size_t>(cols) * ROWS * 2);
+    float* in = tmp.data();
+    float* back = in + static_cast<std::size_t>(cols) * ROWS;
+    for (int r = r0; r < r1; r += ROWS) {
+        const int m = std::min(ROWS, r1 - r);
+        // Lanes beyond m repeat the last row; their results are never spread back.
+        float* src[ROWS];
+        for (int q = 0; q < ROWS; ++q)
+            src[q] = S[r + std::min(q, m - 1)];
+        Interleave<ROWS, false>(src, in, cols);
+        auto at = [&](float* p, int c, int g) { return p + static_cast<std::size_t>(c) * ROWS + g * 4; };
+        __m256d bv[GROUPS];
+        for (int g = 0; g < GROUPS; ++g) {
+            const __m128 v = _mm256_cvtpd_ps(_mm256_mul_pd(b2, _mm256_cvtps_pd(_mm_loadu_ps(at(in, cols - 1, g)))));
+            _mm_storeu_ps(at(back, cols - 1, g), v);
+            bv[g] = _mm256_cvtps_pd(v);
+        }
+        for (int c = cols - 2; c >= 0; --c) {
+            const float* ic = at(in, c, 0);
+            float* bc = at(back, c, 0);
+            for (int g = 0; g < GROUPS; ++g) {
+                const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(ic + 4 * g));
+                const __m128 v = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(b2, x), _mm256_mul_pd(b, bv[g])));
+                _mm_storeu_ps(bc + 4 * g, v);
+                bv[g] = _mm256_cvtps_pd(v);
+            }
+        }
+        __m256d av[GROUPS];
+        for (int g = 0; g < GROUPS; ++g)
+            av[g] = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_mul_pd(b1, _mm256_cvtps_pd(_mm_loadu_ps(at(in, 0, g))))));
+        for (int c = 0; c < cols - 1; ++c) {
+            float* ic = at(in, c, 0);
+            const float* bn = at(back, c + 1, 0);
+            for (int g = 0; g < GROUPS; ++g) {
+                const __m256d next = _mm256_cvtps_pd(_mm_loadu_ps(bn + 4 * g));
+                const __m128 out = _mm256_cvtpd_ps(_mm256_add_pd(av[g], next));
+                const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(ic + ROWS + 4 * g));
+                av[g] = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(b1, x), _mm256_mul_pd(b, av[g]))));
+                _mm_storeu_ps(ic + 4 * g, out);
+            }
+        }
+        for (int g = 0; g < GROUPS; ++g)
+            _mm_storeu_ps(at(in, cols - 1, g), _mm256_cvtpd_ps(av[g]));
+        if (m == ROWS) {
+            Interleave<ROWS, true>(src, in, cols);
+        } else {
+            for (int q = 0; q < m; ++q) {
+                float* dst = S[r + q];
+                for (int c = 0; c < cols; ++c)
+                    dst[c] = in[static_cast<std::size_t>(c) * ROWS + q];
+            }
+        }
+        done(r, r + m);
+    }
 }
 
 void IsefRowsBase(const Isef& k, float** S, int r0, int r1, int cols, std::vector<float>& tmp, const RowsDone& done)
@@ -1322,9 +1397,31 @@ template <class X>
     mx = b;
 }
 
+// min and max take their second operand unless the first is strictly beyond it, as above.
 [[gnu::target("avx2")]] void MinMaxAvx2(const float* f, int n, double start, double& mn, double& mx)
 {
-    MinMaxT<Lanes4>(f, n, start, mn, mx);
+    __m256d vmn = _mm256_set1_pd(start), vmx = vmn;
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m256d x = _mm256_cvtps_pd(_mm_loadu_ps(f + j));
+        vmn = _mm256_min_pd(x, vmn);
+        vmx = _mm256_max_pd(x, vmx);
+    }
+    double lanesMin[4], lanesMax[4];
+    _mm256_storeu_pd(lanesMin, vmn);
+    _mm256_storeu_pd(lanesMax, vmx);
+    double a = start, b = start;
+    for (int q = 0; q < 4; ++q) {
+        a = lanesMin[q] < a ? lanesMin[q] : a;
+        b = lanesMax[q] > b ? lanesMax[q] : b;
+    }
+    for (; j < n; ++j) {
+        const double x = f[j];
+        a = x < a ? x : a;
+        b = x > b ? x : b;
+    }
+    mn = a;
+    mx = b;
 }
 
 void MinMaxBase(const float* f, int n, double start, double& mn, double& mx)
