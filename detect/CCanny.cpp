@@ -425,7 +425,13 @@ __attribute__((target("avx2,fma"))) void SuppressAvx2(const float* gxRow, const 
     const __m256 twenty = _mm256_set1_ps(20), top = _mm256_set1_ps(255);
     const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     // Loads reach one pixel past the eight; `to` is at most the last column.
-    for (; j + 8 <= to; j += 8) {
+    for (; j < to; j += 8) {
+        if (j + 8 > to) {
+            if (to - from < 8)
+                break;
+            // The last eight, partly again: the same bytes and codes come out a second time.
+            j = to - 8;
+        }
         const __m256 gx = _mm256_loadu_ps(gxRow + j), gy = _mm256_loadu_ps(gyRow + j);
         const __m256 ax = _mm256_and_ps(gx, absMask), ay = _mm256_and_ps(gy, absMask);
         const __m256 steep = _mm256_cmp_ps(ay, ax, _CMP_GT_OQ);
