@@ -418,6 +418,7 @@ __attribute__((target("avx2,fma"))) void SuppressAvx2(const float* gxRow, const 
     int j = from;
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), small = _mm256_set1_ps(g_small);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
     // The float interpolation lies within 2^-21 of the larger neighbour of the double one; a
     // margin of 2^-18 of it, and an absolute one for the range of subnormals, settles the
     // comparison for all lanes but near ties, which the doubles decide.
@@ -437,9 +438,9 @@ __attribute__((target("avx2,fma"))) void SuppressAvx2(const float* gxRow, const 
         const __m256 steep = _mm256_cmp_ps(ay, ax, _CMP_GT_OQ);
         const __m256 num = _mm256_min_ps(ax, ay), den = _mm256_max_ps(ax, ay);
         const __m256 skip = _mm256_cmp_ps(den, small, _CMP_LT_OQ);
-        // gx * gy > 0 from the signs: the float product could underflow.
-        const __m256 pos = _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(gx, zero, _CMP_GT_OQ), _mm256_cmp_ps(gy, zero, _CMP_GT_OQ)),
-                                        _mm256_and_ps(_mm256_cmp_ps(gx, zero, _CMP_LT_OQ), _mm256_cmp_ps(gy, zero, _CMP_LT_OQ)));
+        // gx * gy > 0 from the signs, as the float product could underflow; only the top bit of
+        // a blend mask counts, and that is set where both are nonzero and the signs agree.
+        const __m256 pos = _mm256_andnot_ps(_mm256_xor_ps(gx, gy), _mm256_cmp_ps(num, zero, _CMP_NEQ_OQ));
         const __m256 t = _mm256_div_ps(num, den);
 
         const __m256 upm = _mm256_loadu_ps(up + j - 1), up0 = _mm256_loadu_ps(up + j), upp = _mm256_loadu_ps(up + j + 1);
@@ -453,12 +454,15 @@ __attribute__((target("avx2,fma"))) void SuppressAvx2(const float* gxRow, const 
         const __m256 rest = _mm256_sub_ps(one, t);
         const __m256 e1 = _mm256_add_ps(_mm256_mul_ps(t, g1), _mm256_mul_ps(rest, g2));
         const __m256 e3 = _mm256_add_ps(_mm256_mul_ps(t, g3), _mm256_mul_ps(rest, g4));
-        const __m256 m1 = _mm256_add_ps(_mm256_mul_ps(_mm256_max_ps(g1, g2), rel), tiny);
-        const __m256 m3 = _mm256_add_ps(_mm256_mul_ps(_mm256_max_ps(g3, g4), rel), tiny);
-        const __m256 above1 = _mm256_cmp_ps(g, _mm256_add_ps(e1, m1), _CMP_GT_OQ);
-        const __m256 above3 = _mm256_cmp_ps(g, _mm256_add_ps(e3, m3), _CMP_GT_OQ);
-        const __m256 below1 = _mm256_cmp_ps(g, _mm256_sub_ps(e1, m1), _CMP_LT_OQ);
-        const __m256 below3 = _mm256_cmp_ps(g, _mm256_sub_ps(e3, m3), _CMP_LT_OQ);
+        const __m256 m1 = _mm256_fmadd_ps(_mm256_max_ps(g1, g2), rel, tiny);
+        const __m256 m3 = _mm256_fmadd_ps(_mm256_max_ps(g3, g4), rel, tiny);
+        // Rounding is monotonic and the margins are floats: the rounded difference beyond a
+        // margin puts the exact one beyond it too.
+        const __m256 d1 = _mm256_sub_ps(g, e1), d3 = _mm256_sub_ps(g, e3);
+        const __m256 above1 = _mm256_cmp_ps(d1, m1, _CMP_GT_OQ);
+        const __m256 above3 = _mm256_cmp_ps(d3, m3, _CMP_GT_OQ);
+        const __m256 below1 = _mm256_cmp_ps(d1, _mm256_xor_ps(m1, sign), _CMP_LT_OQ);
+        const __m256 below3 = _mm256_cmp_ps(d3, _mm256_xor_ps(m3, sign), _CMP_LT_OQ);
         __m256 isMax = _mm256_andnot_ps(skip, _mm256_and_ps(above1, above3));
         const __m256 settled = _mm256_or_ps(_mm256_or_ps(skip, _mm256_or_ps(below1, below3)), _mm256_and_ps(above1, above3));
         int bits;
