@@ -251,13 +251,16 @@ struct BlockImage {
     static constexpr std::size_t PAGE = std::size_t(2) << 20;
     T** rows = nullptr;
     void* block = nullptr;
+    std::size_t rowStride = 0;
     ~BlockImage() { Release(); }
-    void Allocate(int height, int width)
+    // `spare` rows more in the block, beyond those of the image, for Spare().
+    void Allocate(int height, int width, int spare = 0)
     {
         const std::size_t n = static_cast<std::size_t>(height), w = static_cast<std::size_t>(width);
         const std::size_t stride = (w * sizeof(T) + 63) / 64 * 64;
+        rowStride = stride;
         std::size_t bytes = 0;
-        if (__builtin_mul_overflow(n, stride, &bytes) || bytes > SIZE_MAX - PAGE)
+        if (__builtin_mul_overflow(n + static_cast<std::size_t>(spare), stride, &bytes) || bytes > SIZE_MAX - PAGE)
             throw std::bad_alloc();
         const bool large = bytes >= PAGE;
         const std::size_t align = large ? PAGE : 64;
@@ -285,6 +288,11 @@ struct BlockImage {
         rows = nullptr;
     }
     T* operator[](int r) const { return rows[r]; }
+    // A row of the block beyond the image: the image's rows may trade places with it.
+    T* Spare(int height, int k) const
+    {
+        return reinterpret_cast<T*>(static_cast<char*>(block) + (static_cast<std::size_t>(height) + k) * rowStride);
+    }
 };
 
 struct Isef {
@@ -1429,29 +1437,46 @@ void MinMaxBase(const float* f, int n, double start, double& mn, double& mx)
     MinMaxT<Lanes2>(f, n, start, mn, mx);
 }
 
+// Rows of the ring of one slice of GradientRows when it works in place.
+int RingRows(int window, const Geometry& g)
+{
+    return std::max(HalfWindow(window, g), 0) + 2;
+}
+
+// The slices GradientRows runs in, as ParallelFor makes them.
+int GradientSlices(int rows, int threads)
+{
+    return std::min(threads, std::max(1, rows / 16));
+}
+
 // The gradient of rows r0..r1-1 into F, or, when F is S itself, into S: a row of S is last read
-// for the row h + 1 below it, so each gradient row waits in a ring until then. Rows that the
-// neighbouring slices still read (the first and last h + 1) wait in `later` until every slice
-// is done.
+// for the row h + 1 below it, so each gradient row waits in a ring until then, and then takes
+// the place of that row of S, whose buffer joins the ring (rows are reached only through S's
+// row pointers; the ring's first rows are spare rows of S's block, taken from `spare`). Rows
+// that the neighbouring slices still read (the first and last h + 1) wait in `later` until
+// every slice is done.
 void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window, int r0, int r1,
-                  std::vector<std::vector<float>>& later, double* rowMin, double* rowMax)
+                  std::vector<std::vector<float>>& later, double* rowMin, double* rowMax,
+                  const std::vector<float*>& spare, std::atomic<int>& spareTaken)
 {
     const int h = HalfWindow(window, g);
     const bool inside = h >= 0 && h <= SAFE_HALF_WINDOW;
     const bool inPlace = F == S;
-    const int K = std::max(h, 0) + 2;
-    std::vector<float> ring(inPlace ? static_cast<std::size_t>(K) * g.cols : 0);
-    auto target = [&](int row) {
-        return inPlace ? ring.data() + static_cast<std::size_t>(row % K) * g.cols : F[row];
-    };
+    const int K = RingRows(window, g);
+    std::vector<float*> ring;
+    if (inPlace) {
+        const int first = spareTaken.fetch_add(K);
+        ring.assign(spare.begin() + first, spare.begin() + first + K);
+    }
+    auto target = [&](int row) { return inPlace ? ring[static_cast<std::size_t>(row % K)] : F[row]; };
     auto flush = [&](int row) {
         if (!inPlace || row < r0)
             return;
-        const float* src = target(row);
+        float*& slot = ring[static_cast<std::size_t>(row % K)];
         if (row <= r0 + h || row >= r1 - h - 1)
-            later[static_cast<std::size_t>(row)].assign(src, src + g.cols);
+            later[static_cast<std::size_t>(row)].assign(slot, slot + g.cols);
         else
-            std::copy(src, src + g.cols, S[row]);
+            std::swap(S[row], slot);
     };
     const bool grouped = inside && g.j1 - g.j0 + 1 >= GROUP;
     ExactWindows fixed;
@@ -1670,7 +1695,10 @@ try {
     if (Progress(20, "Calculando ISEF..."))
         return false;
 
-    S.Allocate(rows, cols);
+    // Windows that stay within h rows let the gradient take S's place; wider ones get F.
+    const bool inPlace = GradientInPlace(m_nWindow, g);
+    const int slices = GradientSlices(rows, threads), ring = RingRows(m_nWindow, g);
+    S.Allocate(rows, cols, inPlace ? slices * ring : 0);
     const Isef isef = MakeIsef(m_dSmoothing);
     {
         // Bands of rows for the second half of the column filter and the row filter; each band
@@ -1731,16 +1759,19 @@ try {
     if (Progress(70, "Localizando cruce cero..."))
         return false;
 
-    // Windows that stay within h rows let the gradient take S's place; wider ones get F.
-    const bool inPlace = GradientInPlace(m_nWindow, g);
     if (!inPlace)
         F.Allocate();
     float** gradient = inPlace ? S.rows : F.rows;
     std::vector<double> rowMin(static_cast<std::size_t>(rows), 0.0), rowMax(static_cast<std::size_t>(rows), 0.0);
     {
         std::vector<std::vector<float>> later(static_cast<std::size_t>(rows));
+        std::vector<float*> spare;
+        for (int k = 0; inPlace && k < slices * ring; ++k)
+            spare.push_back(S.Spare(rows, k));
+        std::atomic<int> spareTaken{0};
         ParallelFor(rows, threads, 16, [&](int r0, int r1) {
-            GradientRows(L.rows, S.rows, gradient, g, m_nWindow, r0, r1, later, rowMin.data(), rowMax.data());
+            GradientRows(L.rows, S.rows, gradient, g, m_nWindow, r0, r1, later, rowMin.data(), rowMax.data(), spare,
+                         spareTaken);
         });
         for (int i = 0; i < rows; ++i)
             if (!later[static_cast<std::size_t>(i)].empty())
