@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class CEdgeDetector {
 public:
     CEdgeDetector() = default;
@@ -27,7 +29,16 @@ public:
     int m_nCols = 0;
     CWindowHandle m_hWndProgress;
 
+    // Asks a run in progress to stop, from any thread: for a run that nobody waits for any more
+    // (its window closed, or its Cancel pressed), so that a stage whose work can take very long
+    // need not be finished first. Such a run ends as stopped at its next stage, as a cancel would.
+    void RequestStop() { m_bStopRequested.store(true, std::memory_order_relaxed); }
+    bool StopRequested() const { return m_bStopRequested.load(std::memory_order_relaxed); }
+
 protected:
     // Sends WM_RECOG_PROGRESS when a progress window is set; true when it asked to cancel.
     bool Progress(int percent, const char* stage) const;
+
+private:
+    std::atomic<bool> m_bStopRequested{false};
 };

@@ -149,7 +149,12 @@ LRESULT CProgressDlg::OnProgressMessage(WPARAM percent, LPARAM text)
     return m_bCancelRequested ? 1 : 0;
 }
 
-void CProgressDlg::OnCancelRun() { m_bCancelRequested = true; }
+void CProgressDlg::OnCancelRun()
+{
+    m_bCancelRequested = true;
+    if (m_onCancelRun)
+        m_onCancelRun();
+}
 
 void CProgressDlg::OnKeepToggle()
 {

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 class QProgressBar;
@@ -47,6 +49,8 @@ public:
 
     bool m_bKeepOpen = false;
     bool m_bCancelRequested = false;
+    // Called when Cancel is pressed, besides the answer the next progress report gets.
+    std::function<void()> m_onCancelRun;
     QPointer<QProgressBar> m_progress;
     QPointer<QPlainTextEdit> m_report;
 

@@ -36,7 +36,10 @@ CZOLVView::~CZOLVView()
     // tells the detector to stop, and the worker frees the job when it ends.
     m_handleOwner.Close();
     m_progressDlg.CloseHandle();
+    m_progressDlg.m_onCancelRun = nullptr;
     if (m_pJob) {
+        if (m_pJob->m_pDetector)
+            m_pJob->m_pDetector->RequestStop();
         CRecognitionJob::Release(m_pJob);
         m_pJob = nullptr;
     }
@@ -131,6 +134,10 @@ void CZOLVView::OnRecognize()
         const QString caption = GetParentFrame() ? GetParentFrame()->windowTitle() : QString();
         m_progressDlg.Start(this, caption);
         m_pJob->m_pDetector->m_hWndProgress = m_progressDlg.Handle();
+        m_progressDlg.m_onCancelRun = [this] {
+            if (m_pJob && m_pJob->m_pDetector)
+                m_pJob->m_pDetector->RequestStop();
+        };
         m_progressDlg.AddLine(QStringLiteral("Buscando:"));
         for (const QString& name : std::as_const(m_searchNames))
             m_progressDlg.AddLine(QStringLiteral("  ") + name);
