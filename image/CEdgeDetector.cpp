@@ -41,6 +41,8 @@ void CEdgeDetector::FreeFloatImage(float** image)
 bool CEdgeDetector::Progress(int percent, const char* stage) const
 {
     if (m_hWndProgress.IsNull())
-        return false;
-    return m_hWndProgress.Send(WM_RECOG_PROGRESS, static_cast<WPARAM>(percent), reinterpret_cast<LPARAM>(stage)) != 0;
+        return StopRequested();
+    const bool cancel =
+        m_hWndProgress.Send(WM_RECOG_PROGRESS, static_cast<WPARAM>(percent), reinterpret_cast<LPARAM>(stage)) != 0;
+    return cancel || StopRequested();
 }

@@ -36,7 +36,8 @@ public:
     bool StopRequested() const { return m_bStopRequested.load(std::memory_order_relaxed); }
 
 protected:
-    // Sends WM_RECOG_PROGRESS when a progress window is set; true when it asked to cancel.
+    // Sends WM_RECOG_PROGRESS when a progress window is set; true when it asked to cancel or a
+    // stop was requested.
     bool Progress(int percent, const char* stage) const;
 
 private:

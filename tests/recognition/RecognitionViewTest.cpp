@@ -541,3 +541,65 @@ TEST_F(RecognitionView, LeavingTheProgramDuringARunEndsItCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// A Shen-Castan window far wider than the picture makes the gradient stage last minutes; a run
+// nobody waits for any more must not have to finish it.
+class WideWindowRun : public RecognitionView {
+protected:
+    void SetUp() override
+    {
+        RecognitionView::SetUp();
+        g_shenPrototype.m_nWindow = 100000;
+    }
+    void TearDown() override
+    {
+        RecognitionView::TearDown();
+        g_shenPrototype.m_nWindow = 7;
+    }
+
+    CZOLVView* OpenLarge()
+    {
+        // A texture full of zero crossings: every one sums the whole enlarged picture.
+        return Open("ancho.bmp", GreyBmp8(1500, 1500, [](int r, int c) { return std::uint8_t((r * 31 + c * 17) % 251); }));
+    }
+
+    static bool InGradientStage(const CZOLVView* view)
+    {
+        return WaitFor([view] { return ReportLines(view).contains("Localizando cruce cero..."); }, 20000);
+    }
+};
+
+TEST_F(WideWindowRun, CancelStopsTheGradientStageAtOnce)
+{
+    CZOLVView* view = OpenLarge();
+    ASSERT_TRUE(view);
+    const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
+    Recognize(view);
+    ASSERT_TRUE(InGradientStage(view));
+    view->m_progressDlg.m_bKeepOpen = true;
+    QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([view] { return view->m_pJob == nullptr; }, 20000));
+    // As any cancel: the next stage is reported and the picture is left as it was.
+    EXPECT_EQ(ReportLines(view).back(), "Thresholding...");
+    EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
+}
+
+TEST_F(WideWindowRun, ClosingTheWindowStopsTheRunWhereverItIs)
+{
+    for (const bool progress : {true, false}) {
+        SCOPED_TRACE(progress);
+        g_bShowProgress = progress;
+        CZOLVView* view = OpenLarge();
+        ASSERT_TRUE(view);
+        Recognize(view);
+        ASSERT_EQ(CRecognitionJob::RunningCount(), 1);
+        if (progress)
+            ASSERT_TRUE(InGradientStage(view));
+        view->GetParentFrame()->close();
+        EXPECT_TRUE(CRecognitionJob::WaitForRuns(20000));
+    }
+}
+
+} // namespace
