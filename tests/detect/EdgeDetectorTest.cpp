@@ -1,8 +1,11 @@
+#include "detect/CCanny.h"
+#include "detect/CShen.h"
 #include "image/CEdgeDetector.h"
 #include "support/AllocFailer.h"
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -93,4 +96,47 @@ TEST(EdgeDetector, ProgressIsSentWithPercentAndTextAndAnswerCancels)
     EXPECT_EQ(seen[0].percent, 10u);
     EXPECT_EQ(seen[1].percent, 50u);
     EXPECT_EQ(seen[1].text, "etapa");
+}
+
+// A stop asked for before a run begins ends it at its first cancellable stage, as a cancel there
+// would, with or without a progress window; the picture is left as it was.
+TEST(EdgeDetector, AStopRequestEndsTheRunAtItsFirstCancellableStage)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<CEdgeDetector> (*make)();
+        std::vector<WPARAM> reported;
+    };
+    const Case cases[] = {
+        {"Canny", []() -> std::unique_ptr<CEdgeDetector> { return std::make_unique<CCanny>(); }, {0, 20}},
+        {"Shen", []() -> std::unique_ptr<CEdgeDetector> { return std::make_unique<CShen>(); }, {0, 15}},
+    };
+    for (const Case& c : cases) {
+        for (const bool window : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (window ? " with a window" : " without one"));
+            std::vector<WPARAM> seen;
+            CWindowHandleOwner owner([&](UINT, WPARAM w, LPARAM) -> LRESULT {
+                seen.push_back(w);
+                return 0;
+            });
+            CPixelMatrix m(40, 50);
+            for (int i = 0; i < m.m_nRows; ++i)
+                for (int j = 0; j < m.m_nWidth; ++j)
+                    m.m_pRows[i][j] = BYTE((i / 7 + j / 9) % 2 ? 190 : 30);
+            auto rows = [&m] {
+                std::vector<std::vector<BYTE>> r;
+                for (int i = 0; i < m.m_nRows; ++i)
+                    r.emplace_back(m.m_pRows[i], m.m_pRows[i] + m.m_nWidth);
+                return r;
+            };
+            const auto before = rows();
+            std::unique_ptr<CEdgeDetector> d = c.make();
+            if (window)
+                d->m_hWndProgress = owner.Handle();
+            d->RequestStop();
+            EXPECT_FALSE(d->Detect(m));
+            EXPECT_EQ(seen, window ? c.reported : std::vector<WPARAM>{});
+            EXPECT_EQ(rows(), before);
+        }
+    }
 }
