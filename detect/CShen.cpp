@@ -1454,10 +1454,11 @@ int GradientSlices(int rows, int threads)
 // the place of that row of S, whose buffer joins the ring (rows are reached only through S's
 // row pointers; the ring's first rows are spare rows of S's block, taken from `spare`). Rows
 // that the neighbouring slices still read (the first and last h + 1) wait in `later` until
-// every slice is done.
+// every slice is done. A clipped window costs its area per candidate, so that loop gives up as
+// soon as the run is asked to stop; what it leaves is thrown away at the next stage report.
 void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window, int r0, int r1,
                   std::vector<std::vector<float>>& later, double* rowMin, double* rowMax,
-                  const std::vector<float*>& spare, std::atomic<int>& spareTaken)
+                  const std::vector<float*>& spare, std::atomic<int>& spareTaken, const CEdgeDetector& run)
 {
     const int h = HalfWindow(window, g);
     const bool inside = h >= 0 && h <= SAFE_HALF_WINDOW;
@@ -1506,9 +1507,13 @@ void GradientRows(BYTE** L, float** S, float** F, const Geometry& g, int window,
         }
         CandidateRow(L, S, i, g.j0, g.j1, cand);
         if (!inside) {
-            for (int j = g.j0; j <= g.j1; ++j)
-                if (cand[j])
-                    f[j] = ClippedWindowGradient(L, S, g, i, j, h);
+            for (int j = g.j0; j <= g.j1; ++j) {
+                if (!cand[j])
+                    continue;
+                if (run.StopRequested())
+                    return;
+                f[j] = ClippedWindowGradient(L, S, g, i, j, h);
+            }
             continue;
         }
         fixed.Slide(L, S, i, g.j0, g.j1);
@@ -1771,7 +1776,7 @@ try {
         std::atomic<int> spareTaken{0};
         ParallelFor(rows, threads, 16, [&](int r0, int r1) {
             GradientRows(L.rows, S.rows, gradient, g, m_nWindow, r0, r1, later, rowMin.data(), rowMax.data(), spare,
-                         spareTaken);
+                         spareTaken, *this);
         });
         for (int i = 0; i < rows; ++i)
             if (!later[static_cast<std::size_t>(i)].empty())

@@ -32,8 +32,7 @@ RunRegistry& Registry()
 
 void WaitAtExit()
 {
-    // Views are gone by now, so every reporting run has been told to stop; a run without
-    // progress reports cannot be stopped and is given time to finish.
+    // Views are gone by now, so every run has been told to stop and ends at its next check.
     CRecognitionJob::WaitForRuns(30000);
 }
 

@@ -595,10 +595,12 @@ TEST_F(WideWindowRun, ClosingTheWindowStopsTheRunWhereverItIs)
         ASSERT_TRUE(view);
         Recognize(view);
         ASSERT_EQ(CRecognitionJob::RunningCount(), 1);
-        if (progress)
+        if (progress) {
             ASSERT_TRUE(InGradientStage(view));
+        }
         view->GetParentFrame()->close();
-        EXPECT_TRUE(CRecognitionJob::WaitForRuns(20000));
+        // The view goes when the event loop deletes it, as in the program.
+        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
     }
 }
 
