@@ -4,6 +4,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+# clang and its fuzzer runtime are needed only here, so the set-up for building leaves them out.
+if ! command -v clang++ >/dev/null ||
+   ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
+  echo "Instalando paquetes: clang libclang-rt-14-dev"
+  SUDO=()
+  if [[ $(id -u) -ne 0 ]]; then
+    SUDO=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  { "${SUDO[@]}" apt-get update -qq &&
+    "${SUDO[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev; } ||
+    echo "fuzz: no se pudieron instalar clang y su biblioteca de fuzzing." >&2
+fi
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ no está instalado; se omite." >&2
   exit 0
