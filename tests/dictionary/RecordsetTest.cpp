@@ -101,6 +101,23 @@ TEST(Recordset, AppendedRowIsLastWhateverTheFilter)
     }
 }
 
+TEST(Recordset, AnAppendedRowWhoseReadBackFailsIsNotAddedAgainByARetry)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    // Another program's trigger renumbers each new group, so the row is stored but cannot be
+    // read back under the key the insert reported.
+    ASSERT_TRUE(dict.Exec("CREATE TRIGGER renumber AFTER INSERT ON Grupo BEGIN "
+                          "UPDATE Grupo SET nro_grupo = NEW.nro_grupo + 1000 "
+                          "WHERE nro_grupo = NEW.nro_grupo; END"));
+    CGroupSet set;
+    set.Open();
+    set.AddNew();
+    set.m_nombre = "Nuevo";
+    EXPECT_THROW(set.Update(), CDBException);
+    EXPECT_THROW(set.Update(), CDBException);
+    EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Grupo WHERE nombre = 'Nuevo'").toInt(), 1);
+}
+
 TEST(Recordset, AppendedRowIsReadAfterTheQueryRows)
 {
     TempDictionary dict(TempDictionary::Sample);
