@@ -2,6 +2,7 @@
 // engine's description each time, nothing lost, and the program goes on.
 #include "EditingSupport.h"
 
+#include "resources/StringTable.h"
 #include "platform/CWinApp.h"
 
 #include <QFile>
@@ -192,4 +193,36 @@ TEST(EditingWithoutFigureType, AddImageKeepsTheImageAndDoubleClickDoesNothing)
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_TRUE(bar.FigureWindows().isEmpty());
     EXPECT_EQ(frame->GetFigureWindowCount(), 0);
+}
+
+TEST(EditingWithoutFigureType, AFigureTypeThatCannotMakeADocumentOnlyKeepsTheImage)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    MessageBoxRecorder messages;
+    CWinApp app;
+    // The figure type is there but makes no document, as when its creation fails.
+    app.AddDocTemplate(std::make_unique<CDocTemplate>(
+        IDR_BEZIERTYPE, AfxLoadString(IDR_BEZIERTYPE), [] { return static_cast<CDocument*>(nullptr); },
+        [] { return static_cast<CMDIChildWnd*>(nullptr); }, [] { return static_cast<CView*>(nullptr); }));
+    auto* frame = new CMainFrame;
+    app.SetMainWnd(frame);
+    ASSERT_TRUE(frame->Create());
+    frame->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    BarDriver bar(frame);
+    QTreeWidgetItem* cutlery = bar.Group(QStringLiteral("Cubiertos"));
+    const int before = cutlery->childCount();
+    bar.Select(cutlery);
+    bar.AddImage();
+    ASSERT_EQ(cutlery->childCount(), before + 1);
+    EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Imagen WHERE nombre = 'Figura'")).toInt(), 1);
+    // The new label is still offered for naming, but no window is counted in.
+    EXPECT_TRUE(WaitFor([&] { return bar.Editor() != nullptr; }));
+    EXPECT_TRUE(bar.FigureWindows().isEmpty());
+    EXPECT_EQ(frame->GetFigureWindowCount(), 0);
+
+    bar.DoubleClick(bar.Image(QStringLiteral("Tenedor")));
+    EXPECT_TRUE(bar.FigureWindows().isEmpty());
+    EXPECT_EQ(frame->GetFigureWindowCount(), 0);
+    EXPECT_EQ(messages.Count(), 0) << messages.Texts().join(u'|').toStdString();
 }
