@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <atomic>
+#include <pthread.h>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -194,15 +194,34 @@ TEST(ShenDetect, MatchesThePlainComputation)
 }
 
 // The plain computation recurses as deep as its walks go: on larger pictures it gets a thread
-// with a stack to match.
+// with a stack to match. A system thread rather than a QThread, so that the thread sanitizer
+// sees its start and its end (the system's Qt is not instrumented).
 Bytes ReferenceOnBigStack(const Bytes& pic, const shenref::Params& p)
 {
-    Bytes out;
-    std::unique_ptr<QThread> t(QThread::create([&] { out = shenref::Detect(pic, p); }));
-    t->setStackSize(512u << 20);
-    t->start();
-    t->wait();
-    return out;
+    struct Job {
+        const Bytes& pic;
+        const shenref::Params& p;
+        Bytes out;
+    } job{pic, p, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t{512} << 20);
+    pthread_t thread;
+    const int started = pthread_create(
+        &thread, &attr,
+        [](void* arg) -> void* {
+            auto* j = static_cast<Job*>(arg);
+            j->out = shenref::Detect(j->pic, j->p);
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    if (started != 0) {
+        ADD_FAILURE() << "no thread for the plain computation: " << started;
+        return {};
+    }
+    pthread_join(thread, nullptr);
+    return job.out;
 }
 
 // Larger pictures with every speed-up at work, against the plain computation and across thread
