@@ -8,7 +8,8 @@ targets=("$@")
 ((${#targets[@]})) || targets=(test_recognition test_platform test_detect)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLV_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target "${targets[@]}"
+# The sample pictures too: the end-to-end tests open them.
+cmake --build build-tsan -j"$(nproc)" --target "${targets[@]}" samples
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp report_thread_leaks=0 halt_on_error=1"
 for t in "${targets[@]}"; do
