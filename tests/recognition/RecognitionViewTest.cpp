@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 namespace {
 
 QByteArray Img1Bytes()
@@ -202,6 +204,60 @@ TEST_F(RecognitionView, APictureTheJobCannotCopyIsReportedAndLeftAlone)
     EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
 
     // With memory back, the same picture is recognised.
+    app.Messages().Clear();
+    Recognize(view);
+    ASSERT_TRUE(Finished(view));
+    EXPECT_EQ(app.Messages().Count(), 0);
+    EXPECT_NE(PixelBlock(view->GetDocument()->m_dib), before);
+}
+
+namespace {
+// Until it goes out of scope, every new thread asks for more stack than an address space holds,
+// so the system gives none.
+class NoNewThreads {
+public:
+    NoNewThreads()
+    {
+        pthread_getattr_default_np(&m_normal);
+        pthread_attr_t huge;
+        pthread_getattr_default_np(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 47);
+        m_set = pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads()
+    {
+        pthread_setattr_default_np(&m_normal);
+        pthread_attr_destroy(&m_normal);
+    }
+    NoNewThreads(const NoNewThreads&) = delete;
+    NoNewThreads& operator=(const NoNewThreads&) = delete;
+    bool Set() const { return m_set; }
+
+private:
+    pthread_attr_t m_normal;
+    bool m_set = false;
+};
+} // namespace
+
+TEST_F(RecognitionView, ARunThatGetsNoThreadIsReportedAndLeavesNothingBehind)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
+    {
+        NoNewThreads noThreads;
+        ASSERT_TRUE(noThreads.Set());
+        Recognize(view);
+    }
+    ASSERT_EQ(app.Messages().Count(), 1);
+    EXPECT_EQ(app.Messages().Last().text, "No se pudo iniciar el reconocimiento.");
+    EXPECT_EQ(app.Messages().Last().type & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(view->m_pJob, nullptr);
+    EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
+    EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
+
+    // With threads to be had again, the same picture is recognised.
     app.Messages().Clear();
     Recognize(view);
     ASSERT_TRUE(Finished(view));
