@@ -115,7 +115,7 @@ bool CRecognitionJob::Begin(CRecognitionJob* job)
     }
     try {
         std::thread(RecognitionThreadProc, job).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) { // no thread, or no memory for its start
         job->m_nHolders.fetch_sub(1, std::memory_order_relaxed);
         std::lock_guard lock(Registry().mutex);
         --Registry().running;
