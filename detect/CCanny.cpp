@@ -1,4 +1,5 @@
 #include "detect/CCanny.h"
+#include "detect/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -673,88 +674,12 @@ Kernels PickKernels(bool vector)
 
 // ---- Bands of rows ---------------------------------------------------------------------------
 
-// Helper threads kept from one run to the next: on a busy system, starting a thread costs as
-// much as a small picture's whole run. One run uses them at a time; another run meanwhile
-// starts threads of its own.
-class BandPool {
-public:
-    static BandPool& Instance()
-    {
-        static BandPool pool;
-        return pool;
-    }
-    BandPool(const BandPool&) = delete;
-    BandPool& operator=(const BandPool&) = delete;
-    ~BandPool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
-    std::mutex m_user; // held by the run that uses the pool
-
-    // Runs job(1) .. job(k) on helpers and answers k, at most `helpers` (fewer where the
-    // system gives no more threads). Wait() before `job` goes out of scope.
-    int Start(int helpers, const std::function<void(int)>& job)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        while (static_cast<int>(m_threads.size()) < helpers) {
-            try {
-                m_threads.emplace_back(&BandPool::Loop, this, static_cast<int>(m_threads.size()) + 1, m_generation);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        m_wanted = std::min(helpers, static_cast<int>(m_threads.size()));
-        m_pending = m_wanted;
-        m_job = &job;
-        ++m_generation;
-        m_wake.notify_all();
-        return m_wanted;
-    }
-
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending == 0; });
-        m_job = nullptr;
-    }
-
-private:
-    BandPool() = default;
-
-    void Loop(int index, long long seen)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-            if (m_stop)
-                return;
-            seen = m_generation;
-            if (index > m_wanted)
-                continue;
-            const std::function<void(int)>* job = m_job;
-            lock.unlock();
-            (*job)(index);
-            lock.lock();
-            if (--m_pending == 0)
-                m_done.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    std::vector<std::thread> m_threads;
-    const std::function<void(int)>* m_job = nullptr;
-    long long m_generation = 0;
-    int m_wanted = 0, m_pending = 0;
-    bool m_stop = false;
-};
+// One Canny run uses the pool at a time; another run meanwhile starts threads of its own.
+WorkerPool& BandPool()
+{
+    static WorkerPool pool;
+    return pool;
+}
 
 // Splits rows 0..n-1 into `parts` bands and runs fn(band, first, end) on each, on helper
 // threads where the system gives them.
@@ -767,7 +692,7 @@ void ForBands(int n, int parts, Fn fn)
         fn(0, 0, n);
         return;
     }
-    BandPool& pool = BandPool::Instance();
+    WorkerPool& pool = BandPool();
     std::unique_lock<std::mutex> own(pool.m_user, std::try_to_lock);
     if (own.owns_lock()) {
         const std::function<void(int)> job = [&](int b) { fn(b, first(b), first(b + 1)); };

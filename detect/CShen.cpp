@@ -1,4 +1,5 @@
 #include "detect/CShen.h"
+#include "detect/WorkerPool.h"
 
 #include <algorithm>
 #include <array>
@@ -88,93 +89,13 @@ int ThreadCount(int requested)
     return n == 0 ? 1 : static_cast<int>(std::min(n, 64u));
 }
 
-// Helper threads kept from one run to the next: starting a thread here costs tens of
-// microseconds, and a run has about ten parallel steps. One step uses them at a time; a step
-// that finds them busy (another run's) starts threads of its own.
-class SlicePool {
-public:
-    static SlicePool& Instance()
-    {
-        static SlicePool pool;
-        return pool;
-    }
-    SlicePool(const SlicePool&) = delete;
-    SlicePool& operator=(const SlicePool&) = delete;
-    ~SlicePool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads)
-            t.join();
-    }
-
-    std::mutex m_user; // held by the step that uses the pool
-
-    // Runs job(1) .. job(k) on helpers and answers k, at most `helpers` (fewer where the
-    // system gives no more threads). Wait() before `job` goes out of scope.
-    int Start(int helpers, const std::function<void(int)>& job)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        while (static_cast<int>(m_threads.size()) < helpers) {
-            try {
-                m_threads.emplace_back(&SlicePool::Loop, this, static_cast<int>(m_threads.size()) + 1,
-                                       m_generation.load());
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        m_wanted = std::min(helpers, static_cast<int>(m_threads.size()));
-        m_pending.store(m_wanted);
-        m_job = &job;
-        m_generation.fetch_add(1);
-        m_wake.notify_all();
-        return m_wanted;
-    }
-
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending.load() == 0; });
-        m_job = nullptr;
-    }
-
-private:
-    SlicePool() = default;
-
-    void Loop(int index, long long seen)
-    {
-        for (;;) {
-            const std::function<void(int)>* job;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stop.load() || m_generation.load() != seen; });
-                if (m_stop.load())
-                    return;
-                seen = m_generation.load();
-                if (index > m_wanted)
-                    continue;
-                job = m_job;
-            }
-            (*job)(index);
-            if (m_pending.fetch_sub(1) == 1) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_done.notify_all();
-            }
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    std::vector<std::thread> m_threads;
-    const std::function<void(int)>* m_job = nullptr;
-    std::atomic<long long> m_generation{0};
-    std::atomic<int> m_pending{0};
-    int m_wanted = 0;
-    std::atomic<bool> m_stop{false};
-};
+// A run has about ten parallel steps; one step uses the pool at a time, and a step that finds
+// it busy (another run's) starts threads of its own.
+WorkerPool& SlicePool()
+{
+    static WorkerPool pool;
+    return pool;
+}
 
 // Runs fn(begin, end) over contiguous slices of [0, n). The slices never share an output, so
 // the result does not depend on how many threads there are.
@@ -196,7 +117,7 @@ void ParallelFor(int n, int threads, int minSlice, Fn fn)
             failed[static_cast<std::size_t>(k)] = std::current_exception();
         }
     };
-    SlicePool& pool = SlicePool::Instance();
+    WorkerPool& pool = SlicePool();
     std::unique_lock<std::mutex> own(pool.m_user, std::try_to_lock);
     if (own.owns_lock()) {
         const std::function<void(int)> job = run;
