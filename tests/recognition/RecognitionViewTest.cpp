@@ -31,7 +31,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <pthread.h>
+#include <vector>
 
 namespace {
 
@@ -185,32 +187,6 @@ TEST_F(RecognitionView, OnlyEightBitPicturesAreRecognised)
     }
 }
 
-TEST_F(RecognitionView, APictureTheJobCannotCopyIsReportedAndLeftAlone)
-{
-    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
-    ASSERT_TRUE(view);
-    const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
-    {
-        AllocFailer fail(0, true);
-        Recognize(view);
-        EXPECT_GE(AllocFailer::Count(), 1);
-    }
-    ASSERT_EQ(app.Messages().Count(), 1);
-    EXPECT_EQ(app.Messages().Last().text, "No hay memoria suficiente para reconocer la imagen.");
-    EXPECT_EQ(app.Messages().Last().type & MB_ICONMASK, MB_ICONERROR);
-    EXPECT_EQ(view->m_pJob, nullptr);
-    EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
-    EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
-    EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
-
-    // With memory back, the same picture is recognised.
-    app.Messages().Clear();
-    Recognize(view);
-    ASSERT_TRUE(Finished(view));
-    EXPECT_EQ(app.Messages().Count(), 0);
-    EXPECT_NE(PixelBlock(view->GetDocument()->m_dib), before);
-}
-
 namespace {
 // Until it goes out of scope, every new thread asks for more stack than an address space holds,
 // so the system gives none.
@@ -240,29 +216,54 @@ private:
 };
 } // namespace
 
-TEST_F(RecognitionView, ARunThatGetsNoThreadIsReportedAndLeavesNothingBehind)
+// A run that cannot start is reported with an error icon, holds nothing and leaves the picture
+// as it was; with what it lacked back, the same picture is recognised.
+TEST_F(RecognitionView, ARunThatCannotStartIsReportedAndTheNextOneWorks)
 {
-    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
-    ASSERT_TRUE(view);
-    const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
-    {
-        NoNewThreads noThreads;
-        ASSERT_TRUE(noThreads.Set());
-        Recognize(view);
-    }
-    ASSERT_EQ(app.Messages().Count(), 1);
-    EXPECT_EQ(app.Messages().Last().text, "No se pudo iniciar el reconocimiento.");
-    EXPECT_EQ(app.Messages().Last().type & MB_ICONMASK, MB_ICONERROR);
-    EXPECT_EQ(view->m_pJob, nullptr);
-    EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
-    EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
+    struct Case {
+        const char* what;
+        const char* message;
+        // Asks for the run while what it needs is held back.
+        std::function<void(CZOLVView*)> refusedRun;
+    };
+    const std::vector<Case> cases = {
+        {"no memory for the job's copy of the picture", "No hay memoria suficiente para reconocer la imagen.",
+         [this](CZOLVView* view) {
+             {
+                 AllocFailer fail(0, true);
+                 Recognize(view);
+                 EXPECT_GE(AllocFailer::Count(), 1);
+             }
+             EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr);
+         }},
+        {"no thread for the run", "No se pudo iniciar el reconocimiento.",
+         [this](CZOLVView* view) {
+             NoNewThreads noThreads;
+             ASSERT_TRUE(noThreads.Set());
+             Recognize(view);
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.Messages().Clear();
+        CZOLVView* view = Open(QStringLiteral("Img1-%1.bmp").arg(++index), Img1Bytes());
+        ASSERT_TRUE(view);
+        const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
+        c.refusedRun(view);
+        ASSERT_EQ(app.Messages().Count(), 1);
+        EXPECT_EQ(app.Messages().Last().text, c.message);
+        EXPECT_EQ(app.Messages().Last().type & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(view->m_pJob, nullptr);
+        EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
+        EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
 
-    // With threads to be had again, the same picture is recognised.
-    app.Messages().Clear();
-    Recognize(view);
-    ASSERT_TRUE(Finished(view));
-    EXPECT_EQ(app.Messages().Count(), 0);
-    EXPECT_NE(PixelBlock(view->GetDocument()->m_dib), before);
+        app.Messages().Clear();
+        Recognize(view);
+        ASSERT_TRUE(Finished(view));
+        EXPECT_EQ(app.Messages().Count(), 0);
+        EXPECT_NE(PixelBlock(view->GetDocument()->m_dib), before);
+    }
 }
 
 TEST_F(RecognitionView, ARunReportsTheMarkedNamesThenTheStagesAndReplacesThePicture)
