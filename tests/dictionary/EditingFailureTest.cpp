@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 namespace {
 
 // A store that refuses every change, as a read-only file does (the tests may run with rights
@@ -163,66 +165,70 @@ TEST_F(EditingFailure, DeletingARowAnotherProgramRemovedOnlyTidiesTheTree)
     EXPECT_EQ(bar->Image(QStringLiteral("Circulo")), nullptr);
 }
 
-TEST(EditingWithoutFigureType, AddImageKeepsTheImageAndDoubleClickDoesNothing)
-{
-    TempDictionary dict(TempDictionary::Sample);
+// The program without a working figure type: the main window over the sample dictionary.
+class EditingWithoutFigureType : public ::testing::Test {
+protected:
+    // Shows the main window, then adds an image to "Cubiertos" through the bar.
+    void ShowAndAddImage()
+    {
+        frame = new CMainFrame;
+        app.SetMainWnd(frame);
+        ASSERT_TRUE(frame->Create());
+        frame->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        bar = std::make_unique<BarDriver>(frame);
+        cutlery = bar->Group(QStringLiteral("Cubiertos"));
+        before = cutlery->childCount();
+        bar->Select(cutlery);
+        bar->AddImage();
+    }
+
+    TempDictionary dict{TempDictionary::Sample};
     MessageBoxRecorder messages;
-    CWinApp app; // no document type registered at all
-    auto* frame = new CMainFrame;
-    app.SetMainWnd(frame);
-    ASSERT_TRUE(frame->Create());
-    frame->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    BarDriver bar(frame);
-    QTreeWidgetItem* cutlery = bar.Group(QStringLiteral("Cubiertos"));
-    const int before = cutlery->childCount();
-    bar.Select(cutlery);
-    bar.AddImage();
+    CWinApp app;
+    CMainFrame* frame = nullptr;
+    std::unique_ptr<BarDriver> bar;
+    QTreeWidgetItem* cutlery = nullptr;
+    int before = 0;
+};
+
+TEST_F(EditingWithoutFigureType, AddImageKeepsTheImageAndDoubleClickDoesNothing)
+{
+    // No document type registered at all.
+    ASSERT_NO_FATAL_FAILURE(ShowAndAddImage());
     EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Error en el template")});
     ASSERT_EQ(cutlery->childCount(), before + 1);
     QTreeWidgetItem* added = cutlery->child(before);
     EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT nombre FROM Imagen WHERE nro_imagen = ?"), {CImageBar::GetItemData(added)})
                   .toString(),
               QStringLiteral("Figura"));
-    EXPECT_TRUE(bar.FigureWindows().isEmpty());
+    EXPECT_TRUE(bar->FigureWindows().isEmpty());
     EXPECT_EQ(frame->GetFigureWindowCount(), 0);
-    EXPECT_EQ(bar.Editor(), nullptr);
+    EXPECT_EQ(bar->Editor(), nullptr);
 
     messages.Clear();
-    bar.DoubleClick(bar.Image(QStringLiteral("Tenedor")));
+    bar->DoubleClick(bar->Image(QStringLiteral("Tenedor")));
     EXPECT_EQ(messages.Count(), 0);
-    EXPECT_TRUE(bar.FigureWindows().isEmpty());
+    EXPECT_TRUE(bar->FigureWindows().isEmpty());
     EXPECT_EQ(frame->GetFigureWindowCount(), 0);
 }
 
-TEST(EditingWithoutFigureType, AFigureTypeThatCannotMakeADocumentOnlyKeepsTheImage)
+TEST_F(EditingWithoutFigureType, AFigureTypeThatCannotMakeADocumentOnlyKeepsTheImage)
 {
-    TempDictionary dict(TempDictionary::Sample);
-    MessageBoxRecorder messages;
-    CWinApp app;
     // The figure type is there but makes no document, as when its creation fails.
     app.AddDocTemplate(std::make_unique<CDocTemplate>(
         IDR_BEZIERTYPE, AfxLoadString(IDR_BEZIERTYPE), [] { return static_cast<CDocument*>(nullptr); },
         [] { return static_cast<CMDIChildWnd*>(nullptr); }, [] { return static_cast<CView*>(nullptr); }));
-    auto* frame = new CMainFrame;
-    app.SetMainWnd(frame);
-    ASSERT_TRUE(frame->Create());
-    frame->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    BarDriver bar(frame);
-    QTreeWidgetItem* cutlery = bar.Group(QStringLiteral("Cubiertos"));
-    const int before = cutlery->childCount();
-    bar.Select(cutlery);
-    bar.AddImage();
+    ASSERT_NO_FATAL_FAILURE(ShowAndAddImage());
     ASSERT_EQ(cutlery->childCount(), before + 1);
     EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Imagen WHERE nombre = 'Figura'")).toInt(), 1);
     // The new label is still offered for naming, but no window is counted in.
-    EXPECT_TRUE(WaitFor([&] { return bar.Editor() != nullptr; }));
-    EXPECT_TRUE(bar.FigureWindows().isEmpty());
+    EXPECT_TRUE(WaitFor([&] { return bar->Editor() != nullptr; }));
+    EXPECT_TRUE(bar->FigureWindows().isEmpty());
     EXPECT_EQ(frame->GetFigureWindowCount(), 0);
 
-    bar.DoubleClick(bar.Image(QStringLiteral("Tenedor")));
-    EXPECT_TRUE(bar.FigureWindows().isEmpty());
+    bar->DoubleClick(bar->Image(QStringLiteral("Tenedor")));
+    EXPECT_TRUE(bar->FigureWindows().isEmpty());
     EXPECT_EQ(frame->GetFigureWindowCount(), 0);
     EXPECT_EQ(messages.Count(), 0) << messages.Texts().join(u'|').toStdString();
 }
