@@ -12,6 +12,8 @@ int ShowQMessageBox(const MessageBoxRequest& r)
 {
     QMessageBox box(r.owner ? r.owner : QApplication::activeWindow());
     box.setWindowTitle(r.caption);
+    // Names typed by the user appear in these texts: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(r.text);
     switch (r.type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -70,5 +71,28 @@ TEST(MessageBoxPresenter, ShowsTheCaptionButtonsAndAnswersInSpanish)
         if (c.type & MB_ICONEXCLAMATION)
             EXPECT_EQ(icon, QMessageBox::Warning);
     }
+    SetMessageBoxPresenter({});
+}
+
+TEST(MessageBoxPresenter, ShowsANameThatLooksLikeMarkupAsTyped)
+{
+    AfxInstallMessageBoxPresenter();
+    const QString text = QStringLiteral("¿Desea eliminar: <b>Caja</b> & <i>tapa</i>?");
+    QString shown;
+    bool plain = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == text) {
+                shown = label->text();
+                plain = label->textFormat() == Qt::PlainText;
+            }
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(AfxMessageBox(text, MB_OK), IDOK);
+    EXPECT_EQ(shown, text);
+    EXPECT_TRUE(plain);
     SetMessageBoxPresenter({});
 }
