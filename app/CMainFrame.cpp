@@ -146,7 +146,9 @@ bool CMainFrame::CreateDrawBar()
     m_wndDrawBar->setOrientation(Qt::Vertical);
     addToolBar(Qt::RightToolBarArea, m_wndDrawBar);
     // Floating near the screen's (650, 100), hidden until a figure window opens.
-    m_wndDrawBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // It never takes the keyboard: it appears while the user may be typing a new image's name.
+    m_wndDrawBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    m_wndDrawBar->setAttribute(Qt::WA_ShowWithoutActivating);
     m_wndDrawBar->move(650, 100);
     m_wndDrawBar->adjustSize();
     m_wndDrawBar->hide();
