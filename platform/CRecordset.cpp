@@ -3,6 +3,7 @@
 #include "platform/core/AppPaths.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,13 +17,48 @@ int g_busyTimeoutMs = 2000;
 
 const char* const kNoCurrentRow = "No hay ningún registro activo.";
 
-QString Describe(const QSqlError& e)
+// The engine's own texts are English and never name the file: the user first reads in
+// Spanish what is wrong and with which file, then the engine's text for whoever has to mend it.
+QString Explain(int code, const QString& engineText, const QString& path)
 {
-    if (!e.databaseText().isEmpty())
-        return e.databaseText();
-    if (!e.driverText().isEmpty())
-        return e.driverText();
-    return QStringLiteral("Error desconocido de la base de datos.");
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    switch (code & 0xff) { // the primary result code of SQLite
+    case 14: // SQLITE_CANTOPEN
+        return QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no se puede leer.").arg(file);
+    case 26: return QStringLiteral("El archivo %1 no es un diccionario.").arg(file); // SQLITE_NOTADB
+    case 11: return QStringLiteral("El diccionario %1 está dañado.").arg(file);      // SQLITE_CORRUPT
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+        return QStringLiteral("El diccionario %1 está bloqueado por otro programa.").arg(file);
+    case 8: return QStringLiteral("El diccionario %1 es de solo lectura.").arg(file); // SQLITE_READONLY
+    case 3:  // SQLITE_PERM
+    case 23: // SQLITE_AUTH
+        return QStringLiteral("No hay permiso para usar el diccionario %1.").arg(file);
+    case 13: return QStringLiteral("No queda espacio en el disco para el diccionario %1.").arg(file); // SQLITE_FULL
+    case 10: return QStringLiteral("Error de lectura o escritura en el diccionario %1.").arg(file); // SQLITE_IOERR
+    case 19: // SQLITE_CONSTRAINT
+    case 18: // SQLITE_TOOBIG
+    case 20: // SQLITE_MISMATCH
+        return QStringLiteral("El diccionario no acepta el valor.");
+    case 1: // SQLITE_ERROR
+        if (engineText.startsWith(QLatin1String("no such table")) || engineText.startsWith(QLatin1String("no such column")))
+            return QStringLiteral("Al diccionario %1 le falta una tabla o una columna.").arg(file);
+        break;
+    default: break;
+    }
+    return QStringLiteral("Error en el diccionario %1.").arg(file);
+}
+
+QString Describe(const QSqlError& e, const QString& path)
+{
+    QString text = e.databaseText();
+    if (text.isEmpty())
+        text = e.driverText();
+    if (text.isEmpty())
+        return QStringLiteral("Error desconocido de la base de datos.");
+    bool known = false;
+    const int code = e.nativeErrorCode().toInt(&known);
+    return QStringLiteral("%1\n(%2)").arg(Explain(known ? code : 0, text, path), text);
 }
 
 [[noreturn]] void Throw(const QString& description)
@@ -96,21 +132,21 @@ void CRecordset::EnsureConnection()
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     if (!db.isValid())
-        Throw(Describe(db.lastError()));
+        Throw(Describe(db.lastError(), path));
     // mode=rw: an absent file is an error instead of a new empty database.
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs));
     if (!db.open())
-        Throw(Describe(db.lastError()));
+        Throw(Describe(db.lastError(), path));
     // SQLite reads the file only at the first statement: find out now whether it is a
     // database, so that a bad file is not kept as an open connection.
     QString failure;
     {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            failure = Describe(probe.lastError());
+            failure = Describe(probe.lastError(), path);
     }
     if (!failure.isEmpty()) {
         db.close();
@@ -154,11 +190,11 @@ void CRecordset::RunQuery()
         QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            Throw(Describe(q.lastError()));
+            Throw(Describe(q.lastError(), GetDefaultDBName()));
         for (const QVariant& v : m_filterParams)
             q.addBindValue(v);
         if (!q.exec())
-            Throw(Describe(q.lastError()));
+            Throw(Describe(q.lastError(), GetDefaultDBName()));
         const int columns = static_cast<int>(m_fields.size()) + 1;
         while (q.next()) {
             std::vector<QVariant> row;
@@ -168,7 +204,7 @@ void CRecordset::RunQuery()
             rows.push_back(std::move(row));
         }
         if (q.lastError().type() != QSqlError::NoError)
-            Throw(Describe(q.lastError()));
+            Throw(Describe(q.lastError(), GetDefaultDBName()));
     }
     m_rows = std::move(rows);
     m_nPos = 0;
@@ -180,10 +216,10 @@ void CRecordset::ReadRow(qint64 rowid, std::vector<QVariant>& row)
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(SelectList(), TableName())))
-        Throw(Describe(q.lastError()));
+        Throw(Describe(q.lastError(), GetDefaultDBName()));
     q.addBindValue(rowid);
     if (!q.exec())
-        Throw(Describe(q.lastError()));
+        Throw(Describe(q.lastError(), GetDefaultDBName()));
     if (!q.next())
         Throw(QStringLiteral("El registro ya no existe."));
     row.clear();
@@ -319,11 +355,11 @@ void CRecordset::ExecOrThrow(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     if (!q.prepare(sql))
-        Throw(Describe(q.lastError()));
+        Throw(Describe(q.lastError(), GetDefaultDBName()));
     for (const QVariant& v : params)
         q.addBindValue(v);
     if (!q.exec())
-        Throw(Describe(q.lastError()));
+        Throw(Describe(q.lastError(), GetDefaultDBName()));
 }
 
 void CRecordset::Update()
@@ -355,11 +391,11 @@ void CRecordset::Update()
                       .arg(TableName(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
         if (!q.prepare(sql))
-            Throw(Describe(q.lastError()));
+            Throw(Describe(q.lastError(), GetDefaultDBName()));
         for (const QVariant& v : values)
             q.addBindValue(v);
         if (!q.exec())
-            Throw(Describe(q.lastError()));
+            Throw(Describe(q.lastError(), GetDefaultDBName()));
         const qint64 rowid = q.lastInsertId().toLongLong();
         // The row is in the store: a failure from here on must not let a retry add it twice.
         m_editMode = EditMode::None;
@@ -378,12 +414,12 @@ void CRecordset::Update()
             QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
             if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                                .arg(TableName(), sets.join(QStringLiteral(", ")))))
-                Throw(Describe(q.lastError()));
+                Throw(Describe(q.lastError(), GetDefaultDBName()));
             for (const QVariant& v : values)
                 q.addBindValue(v);
             q.addBindValue(rowid);
             if (!q.exec())
-                Throw(Describe(q.lastError()));
+                Throw(Describe(q.lastError(), GetDefaultDBName()));
             if (q.numRowsAffected() == 0)
                 Throw(QStringLiteral("El registro ya no existe."));
             ReadRow(rowid, m_rows[m_nPos]);
@@ -438,7 +474,7 @@ void CRecordset::BeginTrans()
     EnsureConnection();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.transaction())
-        Throw(Describe(db.lastError()));
+        Throw(Describe(db.lastError(), GetDefaultDBName()));
 }
 
 void CRecordset::CommitTrans()
@@ -446,7 +482,7 @@ void CRecordset::CommitTrans()
     EnsureConnection();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.commit())
-        Throw(Describe(db.lastError()));
+        Throw(Describe(db.lastError(), GetDefaultDBName()));
 }
 
 void CRecordset::Rollback()
@@ -454,5 +490,5 @@ void CRecordset::Rollback()
     EnsureConnection();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.rollback())
-        Throw(Describe(db.lastError()));
+        Throw(Describe(db.lastError(), GetDefaultDBName()));
 }

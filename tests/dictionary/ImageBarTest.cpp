@@ -5,6 +5,7 @@
 #include "support/TempDictionary.h"
 #include "support/WaitFor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,7 +124,10 @@ TEST_F(ImageBarTest, MissingDatabaseIsShownOnceAndLeavesAnEmptyTree)
     dict.Remove();
     EXPECT_TRUE(bar.FillTree());
     ASSERT_EQ(messages.Count(), 1);
-    EXPECT_TRUE(messages.Last().text.contains("unable to open database file")) << messages.Last().text.toStdString();
+    EXPECT_EQ(messages.Last().text,
+              QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no se puede leer.\n"
+                             "(unable to open database file)")
+                  .arg(QDir::toNativeSeparators(dict.Path())));
     EXPECT_EQ(messages.Last().type & MB_TYPEMASK, MB_OK);
     EXPECT_EQ(bar.GetTree()->topLevelItemCount(), 0);
     EXPECT_FALSE(QFile::exists(dict.Path()));

@@ -5,7 +5,9 @@
 #include "dictionary/CGroupSet.h"
 #include "dictionary/CImageSet.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -289,6 +291,7 @@ TEST(Recordset, RefusedValueKeepsTheSetAndTheStore)
         ADD_FAILURE() << "a 300-character name was accepted";
     } catch (const CDBException& e) {
         EXPECT_TRUE(e.m_strDescription.contains("CHECK constraint failed")) << e.what();
+        EXPECT_TRUE(e.m_strDescription.startsWith("El diccionario no acepta el valor.")) << e.what();
     }
     set.CancelUpdate();
     EXPECT_EQ(set.m_nombre, "Figuras geométricas");
@@ -298,32 +301,57 @@ TEST(Recordset, RefusedValueKeepsTheSetAndTheStore)
 struct BadFileCase {
     const char* what;
     std::function<void(TempDictionary&)> spoil;
-    const char* description;
+    const char* description; // the engine's own text
+    const char* explanation; // what the user reads first
 };
+
+// Every page after the first 2000 bytes overwritten: the header still says "database".
+void Damage(TempDictionary& d)
+{
+    QFile f(d.Path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    ASSERT_GT(bytes.size(), 4096);
+    bytes.replace(2000, bytes.size() - 2000, QByteArray(bytes.size() - 2000, char(0x55)));
+    d.Overwrite(bytes);
+}
 
 TEST(Recordset, BadFilesRaiseTheEnginesDescription)
 {
     const std::vector<BadFileCase> cases{
-        {"missing file", [](TempDictionary& d) { d.Remove(); }, "unable to open database file"},
-        {"not a database", [](TempDictionary& d) { d.Overwrite(QByteArray(4096, 'z')); }, "file is not a database"},
-        {"missing table", [](TempDictionary& d) { d.Exec("DROP TABLE Grupo"); }, "no such table: Grupo"},
+        {"missing file", [](TempDictionary& d) { d.Remove(); }, "unable to open database file",
+         "No se puede abrir el diccionario"},
+        {"not a database", [](TempDictionary& d) { d.Overwrite(QByteArray(4096, 'z')); }, "file is not a database",
+         "no es un diccionario"},
+        {"damaged database", Damage, "database disk image is malformed", "está dañado"},
+        {"empty file", [](TempDictionary& d) { d.Overwrite(QByteArray()); }, "no such table: Grupo",
+         "le falta una tabla o una columna"},
+        {"missing table", [](TempDictionary& d) { d.Exec("DROP TABLE Grupo"); }, "no such table: Grupo",
+         "le falta una tabla o una columna"},
         {"missing column", [](TempDictionary& d) {
              d.Exec("ALTER TABLE Grupo RENAME COLUMN nombre TO name");
-         }, "no such column"},
+         }, "no such column", "le falta una tabla o una columna"},
     };
     for (const BadFileCase& c : cases) {
         TempDictionary dict(TempDictionary::Sample);
         c.spoil(dict);
         const bool existed = QFile::exists(dict.Path());
+        const qint64 size = QFileInfo(dict.Path()).size();
         CGroupSet set;
         try {
             set.Open();
             ADD_FAILURE() << c.what << ": opened";
         } catch (const CDBException& e) {
             EXPECT_TRUE(e.m_strDescription.contains(c.description)) << c.what << ": " << e.what();
+            // The Spanish explanation comes first and names the file the user has to look at.
+            EXPECT_TRUE(e.m_strDescription.section(u'\n', 0, 0).contains(QString::fromUtf8(c.explanation)))
+                << c.what << ": " << e.what();
+            EXPECT_TRUE(e.m_strDescription.contains(QDir::toNativeSeparators(dict.Path()))) << c.what << ": " << e.what();
         }
         EXPECT_FALSE(set.IsOpen()) << c.what;
         EXPECT_EQ(QFile::exists(dict.Path()), existed) << c.what << ": the file was created or removed";
+        EXPECT_EQ(QFileInfo(dict.Path()).size(), size) << c.what << ": the file was written";
     }
 }
 
@@ -345,6 +373,9 @@ TEST(Recordset, LockedFileWaitsBoundedThenReports)
             ADD_FAILURE() << "opened a file under another's exclusive lock";
         } catch (const CDBException& e) {
             EXPECT_TRUE(e.m_strDescription.contains("database is locked")) << e.what();
+            EXPECT_TRUE(e.m_strDescription.startsWith(
+                QStringLiteral("El diccionario %1 está bloqueado por otro programa.").arg(QDir::toNativeSeparators(dict.Path()))))
+                << e.what();
         }
         ASSERT_TRUE(lock.exec("ROLLBACK"));
         set.Open();
