@@ -24,7 +24,7 @@ QString Explain(int code, const QString& engineText, const QString& path)
     const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     switch (code & 0xff) { // the primary result code of SQLite
     case 14: // SQLITE_CANTOPEN
-        return QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no se puede leer.").arg(file);
+        return QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no hay permiso para usarlo.").arg(file);
     case 26: return QStringLiteral("El archivo %1 no es un diccionario.").arg(file); // SQLITE_NOTADB
     case 11: return QStringLiteral("El diccionario %1 está dañado.").arg(file);      // SQLITE_CORRUPT
     case 5:  // SQLITE_BUSY

@@ -5,7 +5,10 @@
 #include "resources/StringTable.h"
 #include "platform/CWinApp.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -150,6 +153,71 @@ TEST_F(EditingFailure, ADictionaryThatRefusesChangesLosesNothing)
 
     EXPECT_EQ(Dump(dict), before);
     messages.Answer({IDNO});
+}
+
+TEST_F(EditingFailure, ADictionaryAnotherProgramIsWritingIsReportedAsLockedAndLosesNothing)
+{
+    const int previousTimeout = CRecordset::GetBusyTimeout();
+    CRecordset::SetBusyTimeout(50);
+    Start();
+    MessageBoxRecorder& messages = app.Messages();
+    ASSERT_EQ(messages.Count(), 0);
+    const QList<QVariantList> before = Dump(dict);
+    QTreeWidgetItem* cutlery = bar->Group(QStringLiteral("Cubiertos"));
+    QTreeWidgetItem* fork = bar->Image(QStringLiteral("Tenedor"));
+    const int forkCount = cutlery->childCount();
+    {
+        // Another program in the middle of a change: reading goes on, writing has to wait.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        other.setDatabaseName(dict.Path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery writing(other);
+        ASSERT_TRUE(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(writing.exec(QStringLiteral("UPDATE Grupo SET nombre = 'a medias' WHERE nro_grupo = 1")));
+
+        const QString locked = QStringLiteral("El diccionario %1 está bloqueado por otro programa.\n(database is locked)")
+                                   .arg(QDir::toNativeSeparators(dict.Path()));
+        const auto expectLocked = [&](const char* what, unsigned icon) {
+            ASSERT_FALSE(messages.Messages().isEmpty()) << what;
+            EXPECT_EQ(messages.Last().text, locked) << what;
+            EXPECT_EQ(messages.Last().type, MB_OK | icon) << what;
+            messages.Clear();
+        };
+        bar->NewGroup();
+        expectLocked("new group", 0);
+        EXPECT_EQ(bar->Tree()->topLevelItemCount(), 2);
+        EXPECT_FALSE(bar->Editor());
+
+        bar->Select(fork);
+        bar->AddImage();
+        expectLocked("add image", 0);
+        EXPECT_EQ(cutlery->childCount(), forkCount);
+        EXPECT_TRUE(bar->FigureWindows().isEmpty());
+
+        bar->ClickToEdit(fork);
+        bar->Type(QStringLiteral("Trinche"));
+        expectLocked("rename", MB_ICONSTOP);
+        EXPECT_EQ(fork->text(0), QStringLiteral("Tenedor"));
+
+        messages.Answer({IDYES});
+        bar->Delete();
+        expectLocked("delete", 0);
+        EXPECT_EQ(bar->Image(QStringLiteral("Tenedor")), fork);
+        EXPECT_EQ(bar->Bar()->GetSelectedItem(), fork);
+
+        ASSERT_TRUE(writing.exec(QStringLiteral("ROLLBACK")));
+        writing.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    EXPECT_EQ(Dump(dict), before);
+
+    // The other program is done: the same renaming goes through.
+    bar->ClickToEdit(fork);
+    bar->Type(QStringLiteral("Trinche"));
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(ImageKey(dict, QStringLiteral("Trinche")), CImageBar::GetItemData(fork));
+    CRecordset::SetBusyTimeout(previousTimeout);
 }
 
 TEST_F(EditingFailure, DeletingARowAnotherProgramRemovedOnlyTidiesTheTree)

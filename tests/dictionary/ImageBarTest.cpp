@@ -125,7 +125,7 @@ TEST_F(ImageBarTest, MissingDatabaseIsShownOnceAndLeavesAnEmptyTree)
     EXPECT_TRUE(bar.FillTree());
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.Last().text,
-              QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no se puede leer.\n"
+              QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no hay permiso para usarlo.\n"
                              "(unable to open database file)")
                   .arg(QDir::toNativeSeparators(dict.Path())));
     EXPECT_EQ(messages.Last().type & MB_TYPEMASK, MB_OK);
