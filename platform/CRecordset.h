@@ -18,8 +18,8 @@
 // - Update writes only the members changed since AddNew or Edit. After AddNew every integer
 //   member holds a pseudo-null value, so that assigning 0 still counts as a change; a text
 //   member left empty is not written (the column stays null).
-// - Every failure throws CDBException carrying the engine's description. All values are
-//   bound as parameters.
+// - Every failure throws CDBException: a Spanish explanation that names the file, then on a
+//   line of its own the engine's text in parentheses. All values are bound as parameters.
 
 #include <QString>
 #include <QVariant>
