@@ -293,7 +293,18 @@ bool CImageBar::eventFilter(QObject* watched, QEvent* event)
         result = 1;
     }
     // A typed character would start the tree's search by name; navigation keys still work.
-    return result != 0 && !key->text().isEmpty() && key->text().front().isPrint();
+    if (result == 0 || key->text().isEmpty() || !key->text().front().isPrint())
+        return false;
+    // The keypad's +, - and * still fold and unfold the current group, as navigation keys.
+    if (QTreeWidgetItem* item = m_tree->currentItem(); item && (key->modifiers() & Qt::KeypadModifier)) {
+        switch (key->key()) {
+        case Qt::Key_Plus: item->setExpanded(true); break;
+        case Qt::Key_Minus: item->setExpanded(false); break;
+        case Qt::Key_Asterisk: m_tree->expandRecursively(m_tree->currentIndex()); break;
+        default: break;
+        }
+    }
+    return true;
 }
 
 // ---- Dictionary editing ----

@@ -241,6 +241,34 @@ TEST_F(ImageBarTest, TypedLettersDoNotMoveTheSelection)
     EXPECT_EQ(tree->selectedItems().value(0), Find(bar, "Triangulo")) << "navigation keys still move";
 }
 
+TEST_F(ImageBarTest, KeypadSignsFoldAndUnfoldTheCurrentGroupWithoutSearching)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(bar.FillTree());
+    Show();
+    QTreeWidget* tree = bar.GetTree();
+    QTreeWidgetItem* group = Find(bar, "Cubiertos");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
+    ASSERT_TRUE(group->isExpanded());
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool expanded;
+        const char* what;
+    } cases[] = {
+        {Qt::Key_Minus, Qt::KeypadModifier, false, "keypad - folds"},
+        {Qt::Key_Plus, Qt::KeypadModifier, true, "keypad + unfolds"},
+        {Qt::Key_Minus, Qt::KeypadModifier, false, "keypad - folds again"},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, true, "keypad * unfolds"},
+        {Qt::Key_Minus, Qt::NoModifier, true, "the typing keyboard's - is only a character"},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(tree, c.key, c.modifiers);
+        EXPECT_EQ(group->isExpanded(), c.expanded) << c.what;
+        EXPECT_EQ(tree->selectedItems().value(0), group) << c.what;
+    }
+}
+
 TEST_F(ImageBarTest, KeyDownGoesToTheConnectedHandler)
 {
     TempDictionary dict(TempDictionary::Sample);
