@@ -73,7 +73,16 @@ void CZOLVView::KeepFrameInsideArea()
     const QSize room = area->viewport()->size() - QSize(frame->x(), frame->y());
     if (room.width() <= 0 || room.height() <= 0)
         return;
-    const QSize bounded = frame->size().boundedTo(room).expandedTo(frame->minimumSizeHint());
+    // A side cut to the area brings in the scroll bar along it, which takes its room from the
+    // other side: that side grows by the bar (as far as the area goes) to keep the whole picture.
+    QSize wanted = frame->size();
+    const bool cutWidth = wanted.width() > room.width();
+    const bool cutHeight = wanted.height() > room.height();
+    if (cutWidth && !cutHeight)
+        wanted.rheight() += horizontalScrollBar()->sizeHint().height();
+    if (cutHeight && !cutWidth)
+        wanted.rwidth() += verticalScrollBar()->sizeHint().width();
+    const QSize bounded = wanted.boundedTo(room).expandedTo(frame->minimumSizeHint());
     if (bounded != frame->size())
         frame->resize(bounded);
 }

@@ -216,3 +216,40 @@ TEST_F(ImageView, APictureLargerThanTheAreaIsScrolledInsideIt)
     EXPECT_EQ(view->GetDeviceScrollPosition() + QPoint(shown.width(), shown.height()), QPoint(2600, 1900));
     EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() - 1), Grey(Where(1899, 2599)));
 }
+
+// A picture larger than the area on one side only gets the one scroll bar it needs: the window
+// makes room for that bar across the other side, which still shows the whole picture.
+TEST_F(ImageView, APictureLargerThanTheAreaOnOneSideOnlyScrollsAlongThatSide)
+{
+    const QSize area = Area()->viewport()->size();
+    struct Case {
+        const char* what;
+        QSize picture;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"wide and short", QSize(3 * area.width(), area.height() / 3), true},
+        {"narrow and tall", QSize(area.width() / 3, 3 * area.height()), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZOLVDoc* doc = Open(Write("lado.bmp", GreyBmp8(c.picture.width(), c.picture.height(), Where)));
+        ASSERT_NE(doc, nullptr);
+        auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+        CMDIChildWnd* frame = view->GetParentFrame();
+        QApplication::processEvents();
+        EXPECT_TRUE(Area()->viewport()->rect().contains(frame->geometry()));
+        QScrollBar* along = c.wide ? view->horizontalScrollBar() : view->verticalScrollBar();
+        QScrollBar* across = c.wide ? view->verticalScrollBar() : view->horizontalScrollBar();
+        EXPECT_GT(along->maximum(), 0);
+        EXPECT_EQ(across->maximum(), 0);
+        EXPECT_FALSE(across->isVisible());
+        if (c.wide) {
+            EXPECT_EQ(view->viewport()->height(), c.picture.height()) << "every row in sight";
+        } else {
+            EXPECT_EQ(view->viewport()->width(), c.picture.width()) << "every column in sight";
+        }
+        doc->OnCloseDocument();
+        QApplication::processEvents();
+    }
+}
