@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTimer>
@@ -186,17 +187,21 @@ TEST_F(ImageView, PreviewShowsTheSamePage)
     ASSERT_NE(doc, nullptr);
     bool seen = false;
     QString title;
+    int pages = -1;
     QTimer::singleShot(0, [&] {
         auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
         seen = preview != nullptr;
         if (preview) {
             title = preview->windowTitle();
+            if (auto* widget = preview->findChild<QPrintPreviewWidget*>())
+                pages = widget->pageCount();
             preview->reject();
         }
     });
     ASSERT_TRUE(Main()->RouteCommand(ID_FILE_PRINT_PREVIEW));
     EXPECT_TRUE(seen);
     EXPECT_EQ(title, QStringLiteral("Presentación preliminar"));
+    EXPECT_EQ(pages, 1);
 }
 
 TEST_F(ImageView, APictureLargerThanTheAreaIsScrolledInsideIt)
