@@ -99,8 +99,10 @@ void CWinApp::CloseAllDocuments(bool bEndSession)
 
 QPrinter* CWinApp::GetPrinter()
 {
+    // The printer's own dots: a view drawing one unit per pixel prints one dot per pixel, as a
+    // printer device context does (Qt's default would be screen pixels).
     if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return m_printer.get();
 }
 

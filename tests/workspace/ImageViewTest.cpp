@@ -145,6 +145,46 @@ TEST_F(ImageView, PrintsOneDotPerPixelAtTheTopLeft)
     EXPECT_EQ(info.m_nMaxPage, 1);
 }
 
+namespace {
+// The drawing of the page that shows the picture, out of a PDF file the printer wrote.
+QByteArray PageDrawing(const QByteArray& bytes)
+{
+    QByteArray drawing;
+    for (qsizetype at = bytes.indexOf("stream\n"); at >= 0; at = bytes.indexOf("stream\n", at + 1)) {
+        const qsizetype end = bytes.indexOf("endstream", at);
+        if (end < 0)
+            break;
+        QByteArray packed = bytes.mid(at + 7, end - at - 7);
+        const quint32 room = quint32(packed.size()) * 50 + 4096;
+        packed.prepend(char(room & 0xFF)).prepend(char((room >> 8) & 0xFF)).prepend(char((room >> 16) & 0xFF))
+            .prepend(char(room >> 24));
+        const QByteArray text = qUncompress(packed);
+        if (text.contains(" Do"))
+            drawing = text;
+    }
+    return drawing;
+}
+} // namespace
+
+// The program's printer, as the user first gets it, works in its own dots, not in screen
+// pixels: the picture comes out as small as its pixels are on paper (1200 dots an inch for
+// a PDF file, 72 / 1200 = 0.06 points a dot).
+TEST_F(ImageView, ThePrinterAsItComesPrintsInItsOwnDots)
+{
+    CZOLVDoc* doc = Open(Write("print.bmp", GreyBmp8(300, 40, Where)));
+    ASSERT_NE(doc, nullptr);
+    QPrinter* printer = m_app.App()->GetPrinter();
+    if (printer->outputFormat() != QPrinter::PdfFormat)
+        GTEST_SKIP() << "a real printer is installed here";
+    const QString pdf = m_dir.filePath("tal-cual.pdf");
+    printer->setOutputFileName(pdf);
+    ASSERT_TRUE(Main()->RouteCommand(ID_FILE_PRINT_DIRECT));
+    const QByteArray drawing = PageDrawing(ReadBytes(pdf));
+    ASSERT_FALSE(drawing.isEmpty());
+    EXPECT_TRUE(drawing.contains("0.060000000 0 0 -0.060000000")) << drawing.constData();
+    EXPECT_TRUE(drawing.contains("300 0 0 -40 0 40 cm")) << drawing.constData();
+}
+
 TEST_F(ImageView, PrintingToAFileGivesOnePageWithThePicture)
 {
     CZOLVDoc* doc = Open(Write("print.bmp", GreyBmp8(300, 40, Where)));
@@ -163,19 +203,7 @@ TEST_F(ImageView, PrintingToAFileGivesOnePageWithThePicture)
     EXPECT_TRUE(bytes.contains("/Width 300")) << "the picture goes out whole";
     EXPECT_TRUE(bytes.contains("/Height 40"));
     // The page's drawing: dots of 72 / 300 points, and the picture drawn 300 x 40 dots.
-    QByteArray drawing;
-    for (qsizetype at = bytes.indexOf("stream\n"); at >= 0; at = bytes.indexOf("stream\n", at + 1)) {
-        const qsizetype end = bytes.indexOf("endstream", at);
-        if (end < 0)
-            break;
-        QByteArray packed = bytes.mid(at + 7, end - at - 7);
-        const quint32 room = quint32(packed.size()) * 50 + 4096;
-        packed.prepend(char(room & 0xFF)).prepend(char((room >> 8) & 0xFF)).prepend(char((room >> 16) & 0xFF))
-            .prepend(char(room >> 24));
-        const QByteArray text = qUncompress(packed);
-        if (text.contains(" Do"))
-            drawing = text;
-    }
+    const QByteArray drawing = PageDrawing(bytes);
     ASSERT_FALSE(drawing.isEmpty());
     EXPECT_TRUE(drawing.contains("0.240000000 0 0 -0.240000000")) << drawing.constData();
     EXPECT_TRUE(drawing.contains("300 0 0 -40 0 40 cm")) << drawing.constData();
