@@ -175,8 +175,10 @@ LRESULT CZOLVView::OnRecognitionDone(WPARAM wParam, LPARAM)
     if (!m_pJob)
         return 0;
     // A picture read again with another size in the meantime keeps what it now holds.
+    // Every window on the picture repaints, not only this one: another window on the same
+    // document would otherwise go on showing the picture as it was.
     if (wParam != 0 && GetDocument() && m_pJob->CopyTo(GetDocument()->m_dib))
-        Invalidate();
+        GetDocument()->UpdateAllViews(nullptr);
     delete m_pJob->m_pDetector;
     m_pJob->m_pDetector = nullptr;
     CRecognitionJob::Release(m_pJob);

@@ -662,3 +662,44 @@ TEST_F(WideWindowRun, ClosingTheWindowStopsTheRunWhereverItIs)
 }
 
 } // namespace
+
+namespace {
+
+// What the screen shows of a view's window: its backing store, not a fresh drawing.
+QImage OnScreen(CZOLVView* view)
+{
+    QWidget* top = view->window();
+    const QImage whole = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = view->viewport()->mapTo(top, QPoint(0, 0));
+    return whole.copy(QRect(at, view->viewport()->size()));
+}
+
+// Two windows on one picture: the outlines a run puts into the picture show in both, not only
+// in the window that ran it.
+TEST_F(RecognitionView, TheResultShowsInEveryWindowOfThePicture)
+{
+    const QByteArray grey = GreyBmp8(60, 40, [](int r, int c) { return std::uint8_t(r < 20 && c < 30 ? 40 : 200); });
+    CZOLVView* first = Open("dos.bmp", grey);
+    ASSERT_TRUE(first);
+    first->GetParentFrame()->MDIActivate();
+    Main()->OnWindowNew();
+    QApplication::processEvents();
+    auto* second = qobject_cast<CZOLVView*>(Main()->GetActiveView());
+    ASSERT_TRUE(second && second != first);
+    second->GetParentFrame()->move(first->GetParentFrame()->frameGeometry().topRight() + QPoint(10, 0));
+    const QPoint inside(5, 5); // background of the outline picture, dark before
+    ASSERT_TRUE(WaitFor([&] { return qGray(OnScreen(second).pixel(inside)) == 40; }));
+    ASSERT_EQ(qGray(OnScreen(first).pixel(inside)), 40);
+
+    g_bShowProgress = false;
+    Recognize(first);
+    ASSERT_TRUE(Finished(first));
+    const CDib& dib = first->GetDocument()->m_dib;
+    const int now = dib.m_pBits[std::size_t(dib.m_nLastRow - inside.y()) * dib.m_nStride + inside.x()];
+    ASSERT_EQ(now, 255);
+    EXPECT_TRUE(WaitFor([&] { return qGray(OnScreen(first).pixel(inside)) == now; }));
+    EXPECT_TRUE(WaitFor([&] { return qGray(OnScreen(second).pixel(inside)) == now; }, 2000))
+        << "the other window still shows the picture before the run";
+}
+
+} // namespace
