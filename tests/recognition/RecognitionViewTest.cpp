@@ -698,7 +698,7 @@ TEST_F(RecognitionView, TheResultShowsInEveryWindowOfThePicture)
     const int now = dib.m_pBits[std::size_t(dib.m_nLastRow - inside.y()) * dib.m_nStride + inside.x()];
     ASSERT_EQ(now, 255);
     EXPECT_TRUE(WaitFor([&] { return qGray(OnScreen(first).pixel(inside)) == now; }));
-    EXPECT_TRUE(WaitFor([&] { return qGray(OnScreen(second).pixel(inside)) == now; }, 2000))
+    EXPECT_TRUE(WaitFor([&] { return qGray(OnScreen(second).pixel(inside)) == now; }))
         << "the other window still shows the picture before the run";
 }
 
