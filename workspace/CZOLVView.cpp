@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 
 CZOLVView::CZOLVView()
     : m_handleOwner([this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -76,8 +78,10 @@ void CZOLVView::KeepFrameInsideArea()
     // A side cut to the area brings in the scroll bar along it, which takes its room from the
     // other side: that side grows by the bar (as far as the area goes) to keep the whole picture.
     QSize wanted = frame->size();
-    const bool cutWidth = wanted.width() > room.width();
-    const bool cutHeight = wanted.height() > room.height();
+    // Bars drawn over the contents take no room.
+    const bool barsTakeRoom = !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
+    const bool cutWidth = barsTakeRoom && wanted.width() > room.width();
+    const bool cutHeight = barsTakeRoom && wanted.height() > room.height();
     if (cutWidth && !cutHeight)
         wanted.rheight() += horizontalScrollBar()->sizeHint().height();
     if (cutHeight && !cutWidth)
