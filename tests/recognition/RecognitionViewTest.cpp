@@ -638,8 +638,10 @@ TEST_F(WideWindowRun, CancelStopsTheGradientStageAtOnce)
     view->m_progressDlg.m_bKeepOpen = true;
     QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([view] { return view->m_pJob == nullptr; }, 20000));
-    // As any cancel: the next stage is reported and the picture is left as it was.
-    EXPECT_EQ(ReportLines(view).back(), "Thresholding...");
+    // As any cancel: the next stage is reported and the picture is left as it was. A worker
+    // slow to wake from the last report finds the request already there and stops at once.
+    const QString last = ReportLines(view).back();
+    EXPECT_TRUE(last == "Thresholding..." || last == "Localizando cruce cero...") << last.toStdString();
     EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
 }
 
