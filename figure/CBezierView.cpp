@@ -65,6 +65,13 @@ void CBezierView::mousePressEvent(QMouseEvent* event)
     CScrollView::mousePressEvent(event);
 }
 
+// A press that comes soon after a click arrives as a double click instead of a press; it must
+// still edit, or a quick click-and-drag would move nothing.
+void CBezierView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
+
 void CBezierView::mouseMoveEvent(QMouseEvent* event)
 {
     OnMouseMove(event->position().toPoint());

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QScreen>
 #include <QToolBar>
+#include <QWindow>
 
 #include <cmath>
 #include <vector>
@@ -251,6 +252,48 @@ TEST_F(FigureViewTest, BothWindowsOfOneFigureShareItsTool)
     ASSERT_TRUE(WaitFor([&] { return frame->GetActiveView() == view; }));
     EXPECT_EQ(frame->GetCommandState(ID_TOOL_DELETE).m_nCheck, 1);
     EXPECT_EQ(frame->GetCommandState(ID_TOOL_MOVE).m_nCheck, 0);
+}
+
+// A click and, at once, a second press that drags, as the window system delivers them: the second
+// press comes soon enough to be the second half of a double click.
+TEST_F(FigureViewTest, APressSoonAfterAClickStillStartsADrag)
+{
+    QWindow* window = app.MainFrame()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto send = [&](QEvent::Type type, QPoint client, Qt::MouseButtons state, int afterMs) {
+        const QPointF local = viewport->mapTo(app.MainFrame(), client);
+        QTest::lastMouseTimestamp += afterMs;
+        qt_handleMouseEvent(window, local, window->mapToGlobal(local), state,
+                            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type, {},
+                            QTest::lastMouseTimestamp);
+        QCoreApplication::processEvents();
+    };
+    // Pressed on an anchor, which lies on the curve too: the whole figure, or that anchor.
+    const struct {
+        unsigned tool;
+        int anchor;
+        int moved; // points that follow the drag
+    } cases[] = {{ID_TOOL_MOVE, 0, 13}, {ID_TOOL_EDIT, 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        Tool(c.tool);
+        const Points before = FigurePoints(doc->m_bezier);
+        const QPoint at = before[c.anchor];
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, 1000);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton, 60);
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, 60);
+        EXPECT_TRUE(view->m_bCapturing);
+        send(QEvent::MouseMove, at + QPoint(25, 15), Qt::LeftButton, 30);
+        send(QEvent::MouseButtonRelease, at + QPoint(25, 15), Qt::NoButton, 30);
+        EXPECT_FALSE(view->m_bCapturing);
+        const Points after = FigurePoints(doc->m_bezier);
+        int moved = 0;
+        for (std::size_t k = 0; k < after.size(); ++k)
+            moved += after[k] == before[k] + QPoint(25, 15) ? 1 : 0;
+        EXPECT_EQ(after[c.anchor], at + QPoint(25, 15));
+        EXPECT_EQ(moved, c.moved);
+        QTest::lastMouseTimestamp += 1000;
+    }
 }
 
 TEST(FigureViewSpeed, DraggingAnAnchorOfALargeFigureRepaintsOnlyTheTouchedBoxes)
