@@ -103,6 +103,10 @@ void CBezierView::OnMouseMove(const QPoint& point)
         return;
     pDoc->m_bezier.MouseMove(ToFigure(point));
     InvalidateFigureUpdate();
+    // The press marked the change, but a save (Ctrl+G) with the button still down clears the
+    // mark while the drag goes on changing the figure.
+    if (pDoc->m_bezier.m_bDragging && !pDoc->IsModified())
+        pDoc->SetModifiedFlag(true);
 }
 
 void CBezierView::OnLButtonUp()

@@ -254,6 +254,25 @@ TEST_F(FigureViewTest, BothWindowsOfOneFigureShareItsTool)
     EXPECT_EQ(frame->GetCommandState(ID_TOOL_MOVE).m_nCheck, 0);
 }
 
+// Ctrl+G with the button still down saves the figure as it is so far; what the rest of the drag
+// moves is a change again, which closing the window must ask about.
+TEST_F(FigureViewTest, ADragGoingOnAfterASaveIsAChangeAgain)
+{
+    Tool(ID_TOOL_EDIT);
+    Press(QPoint(330, 80));
+    Move(QPoint(335, 75));
+    QTest::keyClick(viewport, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_FALSE(doc->IsModified()) << "Ctrl+G must have saved";
+    Move(QPoint(360, 60));
+    Release(QPoint(360, 60));
+    ASSERT_EQ(doc->m_bezier.m_pPoints[3], QPoint(360, 60));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->m_bChanged);
+    app.Messages().Answer({IDCANCEL});
+    FrameOf(doc)->close();
+    EXPECT_EQ(app.Messages().Texts(), QStringList{QStringLiteral("¿Guardar cambios a Cuadrado?")});
+}
+
 // A click and, at once, a second press that drags, as the window system delivers them: the second
 // press comes soon enough to be the second half of a double click.
 TEST_F(FigureViewTest, APressSoonAfterAClickStillStartsADrag)
