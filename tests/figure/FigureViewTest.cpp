@@ -275,10 +275,30 @@ TEST_F(FigureViewTest, ADragGoingOnAfterASaveIsAChangeAgain)
 
 // A click and, at once, a second press that drags, as the window system delivers them: the second
 // press comes soon enough to be the second half of a double click.
+namespace {
+class DoubleClickCounter : public QObject {
+public:
+    explicit DoubleClickCounter(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    ~DoubleClickCounter() override { m_widget->removeEventFilter(this); }
+    int m_count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        m_count += e->type() == QEvent::MouseButtonDblClick ? 1 : 0;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+} // namespace
+
 TEST_F(FigureViewTest, APressSoonAfterAClickStillStartsADrag)
 {
     QWindow* window = app.MainFrame()->windowHandle();
     ASSERT_NE(window, nullptr);
+    DoubleClickCounter doubleClicks(viewport);
     const auto send = [&](QEvent::Type type, QPoint client, Qt::MouseButtons state, int afterMs) {
         const QPointF local = viewport->mapTo(app.MainFrame(), client);
         QTest::lastMouseTimestamp += afterMs;
@@ -300,7 +320,9 @@ TEST_F(FigureViewTest, APressSoonAfterAClickStillStartsADrag)
         const QPoint at = before[c.anchor];
         send(QEvent::MouseButtonPress, at, Qt::LeftButton, 1000);
         send(QEvent::MouseButtonRelease, at, Qt::NoButton, 60);
+        const int clicked = doubleClicks.m_count;
         send(QEvent::MouseButtonPress, at, Qt::LeftButton, 60);
+        ASSERT_EQ(doubleClicks.m_count, clicked + 1) << "the second press must come as a double click";
         EXPECT_TRUE(view->m_bCapturing);
         send(QEvent::MouseMove, at + QPoint(25, 15), Qt::LeftButton, 30);
         send(QEvent::MouseButtonRelease, at + QPoint(25, 15), Qt::NoButton, 30);
