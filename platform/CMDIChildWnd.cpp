@@ -9,11 +9,14 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMdiArea>
+#include <QStyle>
 #include <QTimer>
 
 CMDIChildWnd::CMDIChildWnd()
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A document type without an icon of its own shows a plain document, not the toolkit's logo.
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
 }
 
 CMDIChildWnd::~CMDIChildWnd() = default;
