@@ -106,6 +106,15 @@ bool CBezierDoc::OnSaveDocument(const QString&)
     try {
         m_set.BeginTrans();
         bInTrans = true;
+        // Another program may have deleted the image: its curves would then be written where
+        // no image shows them, and the user told they were saved.
+        if (!m_set.RowExists(QStringLiteral("[Imagen]"), QStringLiteral("nro_imagen = ?"), {m_nImage})) {
+            m_set.Rollback();
+            AfxMessageBox(QStringLiteral("La imagen %1 ya no está en el diccionario: la figura no se ha guardado.")
+                              .arg(GetTitle()),
+                          MB_OK | MB_ICONSTOP);
+            return false;
+        }
         m_set.Requery();
         while (!m_set.IsEOF()) {
             m_set.Delete();

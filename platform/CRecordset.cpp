@@ -22,6 +22,13 @@ const char* const kNoCurrentRow = "No hay ningún registro activo.";
 QString Explain(int code, const QString& engineText, const QString& path)
 {
     const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    // SQLITE_READONLY_DBMOVED: the connection still holds the file it opened, but the path now
+    // names another file or none. Nothing more can be written into the file the user sees.
+    if (code == 1032)
+        return QStringLiteral("El diccionario %1 fue movido, borrado o reemplazado por otro archivo mientras el "
+                              "programa lo usaba: no se puede guardar nada en él. Reinicie el programa para usar "
+                              "el archivo que hay ahora.")
+            .arg(file);
     switch (code & 0xff) { // the primary result code of SQLite
     case 14: // SQLITE_CANTOPEN
         return QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no hay permiso para usarlo.").arg(file);
@@ -467,6 +474,23 @@ bool CRecordset::IsFieldNull(const void* member) const
         return m_rows[m_nPos][i + 1].isNull();
     }
     return true;
+}
+
+bool CRecordset::RowExists(const QString& table, const QString& condition, const QVariantList& params)
+{
+    EnsureConnection();
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE (%2) LIMIT 1").arg(table, condition)))
+        Throw(Describe(q.lastError(), GetDefaultDBName()));
+    for (const QVariant& v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        Throw(Describe(q.lastError(), GetDefaultDBName()));
+    const bool found = q.next();
+    if (q.lastError().type() != QSqlError::NoError)
+        Throw(Describe(q.lastError(), GetDefaultDBName()));
+    return found;
 }
 
 void CRecordset::BeginTrans()

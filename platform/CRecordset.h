@@ -68,6 +68,10 @@ public:
     // True when the current row holds null in the column bound to that member.
     bool IsFieldNull(const void* member) const;
 
+    // Whether another table of the same file has a row that meets the condition ('?' for the
+    // values), read on this object's connection and so inside its transaction.
+    bool RowExists(const QString& table, const QString& condition, const QVariantList& params);
+
     // Transactions on this object's own connection (Open first). After Rollback, Requery:
     // the rows already read are not rolled back with the store.
     void BeginTrans();

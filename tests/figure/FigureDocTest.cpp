@@ -79,6 +79,8 @@ TEST(FigureDoc, LoadsTheImagesRowsInCurveOrderAndClosesTheFigure)
 TEST(FigureDoc, ImageWithoutRowsGetsTheDefaultShapeUnchanged)
 {
     TempDictionary dict(TempDictionary::Empty);
+    // An image just added: its row, and no curve records yet.
+    ASSERT_TRUE(dict.Exec(QStringLiteral("INSERT INTO Imagen (nro_imagen, nombre, nro_grupo) VALUES (3, 'Figura', 1)")));
     MessageBoxRecorder messages;
     CBezierDoc doc;
     ASSERT_TRUE(doc.LoadCurves(3));

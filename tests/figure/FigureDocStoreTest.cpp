@@ -1,0 +1,135 @@
+// The figure document when the dictionary changes under an open figure: the file moved,
+// removed or replaced, or the image's row deleted or renamed by another program.
+#include "figure/CBezierDoc.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TempDictionary.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QList<QVariantList> RowsIn(const QString& path, int image)
+{
+    QList<QVariantList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("store-check"));
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT nro_curva, X1, Y1, X2, Y2, X3, Y3 FROM Curvas WHERE nro_imagen = %1 "
+                                          "ORDER BY nro_curva")
+                               .arg(image)));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < 7; ++i)
+                row << q.value(i);
+            rows << row;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("store-check"));
+    return rows;
+}
+
+} // namespace
+
+// The open figure's connection still holds the file it read. Whatever now lies at the path,
+// nothing is written into a file the user can no longer see, and the message says why.
+TEST(FigureDocStore, ADictionaryMovedRemovedOrReplacedIsNotSavedIntoAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        // Changes the file under the open figure; answers where the old file went, if anywhere.
+        std::function<QString(TempDictionary&)> change;
+    };
+    const Case cases[] = {
+        {"replaced by a copy",
+         [](TempDictionary& d) {
+             const QString copy = d.Folder() + QStringLiteral("/copia.mdb");
+             EXPECT_TRUE(QFile::copy(d.Path(), copy));
+             EXPECT_TRUE(QFile::remove(d.Path()));
+             EXPECT_TRUE(QFile::rename(copy, d.Path()));
+             return QString();
+         }},
+        {"moved away",
+         [](TempDictionary& d) {
+             const QString moved = d.Folder() + QStringLiteral("/ZOLV.old");
+             EXPECT_TRUE(QFile::rename(d.Path(), moved));
+             return moved;
+         }},
+        {"removed",
+         [](TempDictionary& d) {
+             d.Remove();
+             return QString();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDictionary dict(TempDictionary::Sample);
+        const QList<QVariantList> before = RowsIn(dict.Path(), 1);
+        ASSERT_EQ(before.size(), 4);
+        MessageBoxRecorder messages;
+        CBezierDoc doc;
+        ASSERT_TRUE(doc.LoadCurves(1));
+        doc.m_bezier.m_pPoints[1] += QPoint(5, 5);
+        doc.SetModifiedFlag(true);
+
+        const QString moved = c.change(dict);
+        EXPECT_FALSE(doc.OnSaveDocument(QString()));
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("fue movido, borrado o reemplazado")))
+            << messages.Last().text.toStdString();
+        EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("Reinicie el programa")));
+        EXPECT_TRUE(doc.IsModified());
+        if (QFile::exists(dict.Path())) {
+            EXPECT_EQ(RowsIn(dict.Path(), 1), before);
+        }
+        if (!moved.isEmpty()) {
+            EXPECT_EQ(RowsIn(moved, 1), before);
+        }
+    }
+}
+
+// The image's row is what the figure is saved for: renamed it still is, deleted there is
+// nothing to save into, and claiming success would leave curves that no image shows.
+TEST(FigureDocStore, AnImageDeletedByAnotherProgramIsNotSavedForOneRenamedIs)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"renamed", "UPDATE Imagen SET nombre = 'Otro nombre' WHERE nro_imagen = 1", true},
+        {"deleted", "DELETE FROM Imagen WHERE nro_imagen = 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDictionary dict(TempDictionary::Sample);
+        const QList<QVariantList> before = RowsIn(dict.Path(), 1);
+        MessageBoxRecorder messages;
+        CBezierDoc doc;
+        ASSERT_TRUE(doc.LoadCurves(1));
+        doc.SetTitle(QStringLiteral("Cuadrado"));
+        doc.m_bezier.m_pPoints[1] += QPoint(5, 5);
+        doc.SetModifiedFlag(true);
+        ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.sql)));
+
+        EXPECT_EQ(doc.OnSaveDocument(QString()), c.saves);
+        EXPECT_EQ(doc.IsModified(), !c.saves);
+        if (c.saves) {
+            EXPECT_EQ(messages.Count(), 0);
+            EXPECT_EQ(RowsIn(dict.Path(), 1)[0][3].toInt(), before[0][3].toInt() + 5);
+            continue;
+        }
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_EQ(messages.Last().text,
+                  QStringLiteral("La imagen Cuadrado ya no está en el diccionario: la figura no se ha guardado."));
+        EXPECT_EQ(RowsIn(dict.Path(), 1), before);
+    }
+}
