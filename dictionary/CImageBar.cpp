@@ -427,6 +427,11 @@ QTreeWidgetItem* CImageBar::EndLabelEdit(QTreeWidgetItem* item, const QString* p
     }
     try {
         set->Open();
+        // Another program may have deleted the row: say so, rather than that no row is current.
+        if (set->IsEOF())
+            throw CDBException((item->parent() ? QStringLiteral("La imagen %1 ya no está en el diccionario.")
+                                               : QStringLiteral("El grupo %1 ya no está en el diccionario."))
+                                   .arg(previous));
         set->Edit();
         *name = *pszText;
         set->Update();
