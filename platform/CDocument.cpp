@@ -167,6 +167,9 @@ bool CDocument::DoSave(const QString& path, bool bReplace)
                 request.filters << filter;
             if (!ext.isEmpty() && !name.endsWith(ext, Qt::CaseInsensitive) && !name.contains(QLatin1Char('.')))
                 name += ext;
+            // A name typed without an extension gets the type's, as the desktop's dialog does.
+            if (ext.startsWith(QLatin1Char('.')))
+                request.defaultSuffix = ext.mid(1);
         }
         request.fileName = m_strPathName.isEmpty() ? name : m_strPathName;
         target = AfxGetFileName(request);

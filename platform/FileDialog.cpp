@@ -31,6 +31,7 @@ QString ShowQtFileDialog(const FileDialogRequest& r)
         dialog.setNameFilters(r.filters);
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);
+    dialog.setDefaultSuffix(r.defaultSuffix);
     // After the dialog has applied the chosen filter itself.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
         QTimer::singleShot(0, &dialog, [&dialog, filter] { ShowEveryFileFor(dialog, filter); });

@@ -12,6 +12,7 @@ struct FileDialogRequest {
     QString caption;
     QStringList filters;  // in order, as shown: "Bitmap (*.bmp)", ...
     QString fileName;     // proposed name or folder
+    QString defaultSuffix; // without the dot: added to a name typed without one (saving)
     bool save = false;
     QWidget* owner = nullptr;
 };

@@ -184,9 +184,11 @@ TEST(DocumentSaving, SaveAsWritesTheContentsAndKeepsTheNewPath)
     Harness h;
     QTemporaryDir dir;
     QStringList filters;
+    QString suffix;
     const QString target = dir.filePath(QStringLiteral("nuevo.tst"));
     FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest& r) {
         filters = r.filters;
+        suffix = r.defaultSuffix;
         return target;
     });
     auto* doc = static_cast<TestDoc*>(h.m_template->OpenDocumentFile(QString()));
@@ -195,6 +197,7 @@ TEST(DocumentSaving, SaveAsWritesTheContentsAndKeepsTheNewPath)
     EXPECT_TRUE(h.m_frame->RouteCommand(57603));
     SetFileDialogPresenter(previous);
     EXPECT_EQ(filters, QStringList{QStringLiteral("Pruebas (*.tst)")});
+    EXPECT_EQ(suffix, QStringLiteral("tst")) << "a name typed without an extension gets the type's";
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("datos"));

@@ -85,3 +85,43 @@ TEST(FileDialog, AllFilesListsNamesWithoutADotAndTheTypeFiltersDoNot)
         EXPECT_EQ(listed[i], expected[i]) << request.filters[i].toStdString();
     EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("Img1"));
 }
+
+// Saving: a name typed without an extension gets the type's; one typed with its own keeps it.
+TEST(FileDialog, SavingAddsTheTypesExtensionToANameTypedWithoutOne)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {{"nuevo", "nuevo.bmp"}, {"copia.bmp", "copia.bmp"}, {"otra.dib", "otra.dib"}};
+    FileDialogPresenter previous = SetFileDialogPresenter(nullptr);
+    for (const auto& c : cases) {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            ran = true;
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setText(QString::fromLatin1(c.typed));
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll.start();
+        FileDialogRequest request;
+        request.caption = QStringLiteral("Guardar como");
+        request.save = true;
+        request.filters = {QStringLiteral("Bitmap (*.bmp)")};
+        request.fileName = dir.path() + QLatin1Char('/');
+        request.defaultSuffix = QStringLiteral("bmp");
+        const QString chosen = AfxGetFileName(request);
+        ASSERT_TRUE(ran) << c.typed;
+        EXPECT_EQ(QFileInfo(chosen).fileName(), QString::fromLatin1(c.saved)) << c.typed;
+    }
+    SetFileDialogPresenter(previous);
+}
