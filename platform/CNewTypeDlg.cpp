@@ -10,8 +10,11 @@ CNewTypeDlg::CNewTypeDlg(const QStringList& names, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("CNewTypeDlg"));
     setWindowTitle(QStringLiteral("Nuevo"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("&Nuevo"), this));
+    auto* label = new QLabel(QStringLiteral("&Nuevo"), this);
+    layout->addWidget(label);
     m_list = new QListWidget(this);
+    // The label's letter leads to the list; without a buddy it would show its ampersand.
+    label->setBuddy(m_list);
     m_list->addItems(names);
     if (!names.isEmpty())
         m_list->setCurrentRow(0);
