@@ -259,3 +259,23 @@ TEST(KeyboardDialogs, TheNewListsLabelShowsItsLetterNotAnAmpersand)
     // An ampersand shown as text would make the label wider than its word.
     EXPECT_EQ(label.width(), plain.width());
 }
+
+TEST(KeyboardDialogs, TheAboutBoxClosesWithEnterAsWithEscape)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        Session s(-1);
+        ASSERT_TRUE(s.started);
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !WaitFor([w] { return w->isActiveWindow(); }, 3000))
+                return;
+            QTest::keyClick(w, key);
+            closed = !w->isVisible();
+            if (w->isVisible())
+                static_cast<QDialog*>(w)->reject();
+        });
+        EXPECT_TRUE(s.frame->RouteCommand(ID_APP_ABOUT));
+        EXPECT_TRUE(closed) << QKeySequence(key).toString().toStdString();
+    }
+}
