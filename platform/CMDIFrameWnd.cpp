@@ -54,6 +54,19 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::OnSubWindowActivated);
+    // The desktop's own keys of a multiple-document frame, besides Ctrl+Tab: Ctrl+F6 goes to the
+    // next child window, Ctrl+Shift+F6 to the previous one.
+    const std::pair<QKeySequence, void (QMdiArea::*)()> childKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), &QMdiArea::activatePreviousSubWindow},
+    };
+    for (const auto& [key, go] : childKeys) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, m_mdiArea, go);
+        addAction(action);
+    }
 
     OnCommand(57648, [this] { OnWindowNew(); });
     OnCommand(57650, [this] { OnWindowCascade(); });

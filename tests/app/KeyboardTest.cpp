@@ -279,3 +279,34 @@ TEST(KeyboardDialogs, TheAboutBoxClosesWithEnterAsWithEscape)
         EXPECT_TRUE(closed) << QKeySequence(key).toString().toStdString();
     }
 }
+
+TEST(KeyboardWindows, ControlF6AndControlTabGoThroughTheOpenWindowsAndControlF4ClosesOne)
+{
+    Session s(0);
+    ASSERT_TRUE(s.started);
+    ASSERT_TRUE(s.app.App()->GetDocTemplates().at(1)->OpenDocumentFile(QString()));
+    ASSERT_TRUE(s.app.App()->GetDocTemplates().at(0)->OpenDocumentFile(QString()));
+    auto title = [&s] { return s.frame->GetActiveDocument() ? s.frame->GetActiveDocument()->GetTitle() : QString(); };
+    ASSERT_EQ(title(), QStringLiteral("ZOLV2"));
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } steps[] = {
+        {Qt::Key_F6, Qt::ControlModifier},
+        {Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_Tab, Qt::ControlModifier},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const Step& step : steps) {
+        const QString before = title();
+        QTest::keyClick(QApplication::focusWidget(), step.key, step.mods);
+        EXPECT_NE(title().toStdString(), before.toStdString()) << QKeySequence(step.key | step.mods).toString().toStdString();
+        // There and back again: the same key with Shift returns to where it started.
+        if (step.mods & Qt::ShiftModifier)
+            EXPECT_EQ(title().toStdString(), "ZOLV2");
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s.frame->GetChildFrames().size(), 2);
+    EXPECT_TRUE(s.app.App()->GetDocTemplates().at(0)->GetDocuments().size() == 1);
+}
