@@ -13,18 +13,18 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStyle>
-#include <QTest>
-#include <QTimer>
 #include <QDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QListWidget>
-#include <functional>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -308,5 +308,6 @@ TEST(KeyboardWindows, ControlF6AndControlTabGoThroughTheOpenWindowsAndControlF4C
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(s.frame->GetChildFrames().size(), 2);
-    EXPECT_TRUE(s.app.App()->GetDocTemplates().at(0)->GetDocuments().size() == 1);
+    EXPECT_EQ(s.app.App()->GetDocTemplates().at(0)->GetDocuments().size(), 1);
 }
+
