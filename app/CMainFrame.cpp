@@ -67,6 +67,9 @@ bool CMainFrame::Create()
     }
     if (!CreateToolBar() || !CreateStatusBar() || !CreateImageBar() || !CreateDrawBar())
         return false;
+    // The keyboard starts in the tree, where Space marks: the first focusable widget would be
+    // the new-group button, which Space presses.
+    GetImageBar()->GetTree()->setFocus();
     OnUpdateFrameMenu();
     UpdateCommandUI();
     return true;

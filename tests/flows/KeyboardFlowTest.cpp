@@ -45,3 +45,23 @@ TEST(KeyboardLabels, ANewGroupIsNamedByTypingAndEnterOrLeftAsItIsByEscape)
         ++row;
     }
 }
+
+// At start-up the keyboard is in the dictionary's tree, where Space only marks: not on the new
+// group button, where the first Space would add a group.
+TEST(KeyboardLabels, AtStartUpTheKeyboardIsInTheTree)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    AppFixture app(dict.Folder());
+    ASSERT_TRUE(app.Start());
+    CMainFrame* frame = app.MainFrame();
+    frame->activateWindow();
+    ASSERT_TRUE(WaitFor([frame] { return frame->isActiveWindow() && QApplication::focusWidget(); }));
+    QTreeWidget* tree = frame->GetImageBar()->GetTree();
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    const int groups = tree->topLevelItemCount();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->topLevelItemCount(), groups);
+    EXPECT_EQ(dict.Rows(QStringLiteral("SELECT nombre FROM Grupo")).size(), groups);
+    EXPECT_EQ(app.Messages().Count(), 0);
+}
