@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -88,13 +90,13 @@ TEST_P(KeyboardMenus, AltAndTheMarkedLettersReachEveryItem)
         const std::string where = top->text().toStdString() + " / " + item->text().toStdString();
         const unsigned id = item->data().toUInt();
         const bool enabled = s.frame->GetCommandState(id).m_bEnabled;
-        QList<unsigned> sent;
+        std::vector<unsigned> sent; // not a QList: comparing an empty one is undefined in Qt's header
         // Probes at the head of the chain, so that nothing real runs; only for commands that are
         // enabled, so that no probe enables a command.
         for (QAction* other : menu->actions()) {
             const unsigned oid = other->data().toUInt();
             if (!other->isSeparator() && s.frame->GetCommandState(oid).m_bEnabled)
-                s.Head()->OnCommand(oid, [&sent, oid] { sent << oid; });
+                s.Head()->OnCommand(oid, [&sent, oid] { sent.push_back(oid); });
         }
         QTest::keyClick(s.frame, static_cast<Qt::Key>(MnemonicKey(top->text())), Qt::AltModifier);
         ASSERT_TRUE(WaitFor([menu] { return QApplication::activePopupWidget() == menu; }, 3000)) << where;
@@ -114,9 +116,9 @@ TEST_P(KeyboardMenus, AltAndTheMarkedLettersReachEveryItem)
             QTest::keyClick(menu, Qt::Key_Return);
         }
         if (enabled)
-            EXPECT_EQ(sent, QList<unsigned>{id}) << where;
+            EXPECT_EQ(sent, std::vector<unsigned>{id}) << where;
         else
-            EXPECT_TRUE(sent.isEmpty()) << where;
+            EXPECT_TRUE(sent.empty()) << where;
         while (QWidget* popup = QApplication::activePopupWidget())
             QTest::keyClick(popup, Qt::Key_Escape);
     }
@@ -153,17 +155,17 @@ TEST_P(KeyboardAccelerators, EveryKeyRunsItsCommandFromWhereTheFocusIs)
                              : (s.frame->GetActiveView() ? static_cast<QWidget*>(s.frame->GetActiveView()) : s.frame);
     target->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(WaitFor([target] { return QApplication::focusWidget() == target; }, 3000));
-    QList<unsigned> sent;
+    std::vector<unsigned> sent; // not a QList: comparing an empty one is undefined in Qt's header
     std::map<unsigned, bool> enabled;
     for (const Accel& a : kTable128)
         enabled[a.id] = s.frame->GetCommandState(a.id).m_bEnabled;
     for (const auto& [id, on] : enabled)
         if (on)
-            s.Head()->OnCommand(id, [&sent, id = id] { sent << id; });
+            s.Head()->OnCommand(id, [&sent, id = id] { sent.push_back(id); });
     for (const Accel& a : kTable128) {
         sent.clear();
         QTest::keyClick(QApplication::focusWidget(), a.key, a.mods);
-        EXPECT_EQ(sent, enabled[a.id] ? QList<unsigned>{a.id} : QList<unsigned>{})
+        EXPECT_EQ(sent, enabled[a.id] ? std::vector<unsigned>{a.id} : std::vector<unsigned>{})
             << "key " << QKeySequence(a.key | a.mods).toString().toStdString() << " doc " << docType;
         EXPECT_EQ(QApplication::focusWidget(), target);
     }
