@@ -197,11 +197,11 @@ void CRecordset::RunQuery()
         QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            Throw(Describe(q.lastError(), GetDefaultDBName()));
+            ThrowError(q.lastError());
         for (const QVariant& v : m_filterParams)
             q.addBindValue(v);
         if (!q.exec())
-            Throw(Describe(q.lastError(), GetDefaultDBName()));
+            ThrowError(q.lastError());
         const int columns = static_cast<int>(m_fields.size()) + 1;
         while (q.next()) {
             std::vector<QVariant> row;
@@ -211,7 +211,7 @@ void CRecordset::RunQuery()
             rows.push_back(std::move(row));
         }
         if (q.lastError().type() != QSqlError::NoError)
-            Throw(Describe(q.lastError(), GetDefaultDBName()));
+            ThrowError(q.lastError());
     }
     m_rows = std::move(rows);
     m_nPos = 0;
@@ -223,10 +223,10 @@ void CRecordset::ReadRow(qint64 rowid, std::vector<QVariant>& row)
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(SelectList(), TableName())))
-        Throw(Describe(q.lastError(), GetDefaultDBName()));
+        ThrowError(q.lastError());
     q.addBindValue(rowid);
     if (!q.exec())
-        Throw(Describe(q.lastError(), GetDefaultDBName()));
+        ThrowError(q.lastError());
     if (!q.next())
         Throw(QStringLiteral("El registro ya no existe."));
     row.clear();
@@ -358,15 +358,17 @@ void CRecordset::CancelUpdate()
     LoadCurrent();
 }
 
+void CRecordset::ThrowError(const QSqlError& error) const { Throw(Describe(error, GetDefaultDBName())); }
+
 void CRecordset::ExecOrThrow(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     if (!q.prepare(sql))
-        Throw(Describe(q.lastError(), GetDefaultDBName()));
+        ThrowError(q.lastError());
     for (const QVariant& v : params)
         q.addBindValue(v);
     if (!q.exec())
-        Throw(Describe(q.lastError(), GetDefaultDBName()));
+        ThrowError(q.lastError());
 }
 
 void CRecordset::Update()
@@ -398,11 +400,11 @@ void CRecordset::Update()
                       .arg(TableName(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
         if (!q.prepare(sql))
-            Throw(Describe(q.lastError(), GetDefaultDBName()));
+            ThrowError(q.lastError());
         for (const QVariant& v : values)
             q.addBindValue(v);
         if (!q.exec())
-            Throw(Describe(q.lastError(), GetDefaultDBName()));
+            ThrowError(q.lastError());
         const qint64 rowid = q.lastInsertId().toLongLong();
         // The row is in the store: a failure from here on must not let a retry add it twice.
         m_editMode = EditMode::None;
@@ -421,12 +423,12 @@ void CRecordset::Update()
             QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
             if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                                .arg(TableName(), sets.join(QStringLiteral(", ")))))
-                Throw(Describe(q.lastError(), GetDefaultDBName()));
+                ThrowError(q.lastError());
             for (const QVariant& v : values)
                 q.addBindValue(v);
             q.addBindValue(rowid);
             if (!q.exec())
-                Throw(Describe(q.lastError(), GetDefaultDBName()));
+                ThrowError(q.lastError());
             if (q.numRowsAffected() == 0)
                 Throw(QStringLiteral("El registro ya no existe."));
             ReadRow(rowid, m_rows[m_nPos]);
@@ -482,14 +484,14 @@ bool CRecordset::RowExists(const QString& table, const QString& condition, const
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE (%2) LIMIT 1").arg(table, condition)))
-        Throw(Describe(q.lastError(), GetDefaultDBName()));
+        ThrowError(q.lastError());
     for (const QVariant& v : params)
         q.addBindValue(v);
     if (!q.exec())
-        Throw(Describe(q.lastError(), GetDefaultDBName()));
+        ThrowError(q.lastError());
     const bool found = q.next();
     if (q.lastError().type() != QSqlError::NoError)
-        Throw(Describe(q.lastError(), GetDefaultDBName()));
+        ThrowError(q.lastError());
     return found;
 }
 
@@ -498,7 +500,7 @@ void CRecordset::BeginTrans()
     EnsureConnection();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.transaction())
-        Throw(Describe(db.lastError(), GetDefaultDBName()));
+        ThrowError(db.lastError());
 }
 
 void CRecordset::CommitTrans()
@@ -506,7 +508,7 @@ void CRecordset::CommitTrans()
     EnsureConnection();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.commit())
-        Throw(Describe(db.lastError(), GetDefaultDBName()));
+        ThrowError(db.lastError());
 }
 
 void CRecordset::Rollback()
@@ -514,5 +516,5 @@ void CRecordset::Rollback()
     EnsureConnection();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.rollback())
-        Throw(Describe(db.lastError(), GetDefaultDBName()));
+        ThrowError(db.lastError());
 }

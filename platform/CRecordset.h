@@ -39,6 +39,7 @@ private:
 };
 
 class CFieldExchange;
+class QSqlError;
 
 class CRecordset {
 public:
@@ -120,6 +121,8 @@ private:
     void CheckCurrent() const;
     void SkipDeleted();
     void ExecOrThrow(const QString& sql, const QVariantList& params);
+    // Raises the failure, described with this recordset's file.
+    [[noreturn]] void ThrowError(const QSqlError& error) const;
 
     QString m_connectionName;
     bool m_bConnected = false;
