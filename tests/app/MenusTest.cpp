@@ -1,3 +1,4 @@
+#include "AcceleratorTable.h"
 #include "app/CMainFrame.h"
 #include "app/CZOLVApp.h"
 #include "platform/CDocTemplate.h"
@@ -142,27 +143,13 @@ TEST(Accelerators, EveryKeyOfTheTableSendsItsCommand)
     CMainFrame* frame = fixture.MainFrame();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    struct Case {
-        int key;
-        Qt::KeyboardModifiers mods;
-        unsigned id;
-    } cases[] = {
-        {Qt::Key_A, Qt::ControlModifier, 57601},     {Qt::Key_C, Qt::ControlModifier, 57634},
-        {Qt::Key_G, Qt::ControlModifier, 57603},     {Qt::Key_N, Qt::ControlModifier, 57600},
-        {Qt::Key_P, Qt::ControlModifier, 57607},     {Qt::Key_V, Qt::ControlModifier, 57637},
-        {Qt::Key_Backspace, Qt::AltModifier, 57643}, {Qt::Key_Delete, Qt::ShiftModifier, 57635},
-        {Qt::Key_F1, Qt::NoModifier, 57667},         {Qt::Key_F6, Qt::NoModifier, 57680},
-        {Qt::Key_F6, Qt::ShiftModifier, 57681},      {Qt::Key_Insert, Qt::ControlModifier, 57634},
-        {Qt::Key_Insert, Qt::ShiftModifier, 57637},  {Qt::Key_X, Qt::ControlModifier, 57635},
-        {Qt::Key_Z, Qt::ControlModifier, 57643},
-    };
     QList<unsigned> sent;
     // Probes at the head of the chain (no document is open: the main frame).
-    for (const Case& c : cases)
+    for (const Accel& c : kTable128)
         frame->OnCommand(c.id, [&sent, id = c.id] { sent << id; });
-    for (const Case& c : cases) {
+    for (const Accel& c : kTable128) {
         sent.clear();
-        QTest::keyClick(frame, static_cast<Qt::Key>(c.key), c.mods);
+        QTest::keyClick(frame, c.key, c.mods);
         EXPECT_EQ(sent, QList<unsigned>{c.id}) << "key " << c.key;
     }
     // Ctrl+I, the hint the menus show for printing, is no key of the table.
