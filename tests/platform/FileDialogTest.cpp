@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 // The names the dialog's list shows, in its current folder.
 QStringList ListedNames(QFileDialog* dialog)
@@ -26,6 +28,34 @@ QStringList ListedNames(QFileDialog* dialog)
         names << list->model()->index(row, 0, root).data().toString();
     names.sort();
     return names;
+}
+
+// Shows Qt's own dialog for the request and lets `use` work it as the user would.
+struct RealDialogRun {
+    bool shown = false;
+    QString chosen;
+};
+RealDialogRun RunRealDialog(const FileDialogRequest& request, const std::function<void(QFileDialog*)>& use)
+{
+    RealDialogRun run;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        run.shown = true;
+        use(dialog);
+        // Whatever failed in there, the dialog does not stay open.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll.start();
+    FileDialogPresenter previous = SetFileDialogPresenter(nullptr);
+    run.chosen = AfxGetFileName(request);
+    SetFileDialogPresenter(previous);
+    return run;
 }
 } // namespace
 
@@ -57,33 +87,16 @@ TEST(FileDialog, AllFilesListsNamesWithoutADotAndTheTypeFiltersDoNot)
         name->setText(QStringLiteral("Img1"));
         QTest::keyClick(name, Qt::Key_Return);
     };
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        ran = true;
-        choose(dialog);
-        // Whatever failed above, the dialog does not stay open.
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll.start();
-    FileDialogPresenter previous = SetFileDialogPresenter(nullptr);
     FileDialogRequest request;
     request.caption = QStringLiteral("Abrir");
     request.filters = {QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("Figuras (*.pgm)"),
                        QStringLiteral("Todos los archivos (*.*)")};
     request.fileName = dir.path() + QLatin1Char('/');
-    const QString chosen = AfxGetFileName(request);
-    SetFileDialogPresenter(previous);
-    ASSERT_TRUE(ran);
+    const RealDialogRun run = RunRealDialog(request, choose);
+    ASSERT_TRUE(run.shown);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(listed[i], expected[i]) << request.filters[i].toStdString();
-    EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("Img1"));
+    EXPECT_EQ(QFileInfo(run.chosen).fileName(), QStringLiteral("Img1"));
 }
 
 // Saving: a name typed without an extension gets the type's; one typed with its own keeps it.
@@ -94,34 +107,20 @@ TEST(FileDialog, SavingAddsTheTypesExtensionToANameTypedWithoutOne)
         const char* typed;
         const char* saved;
     } cases[] = {{"nuevo", "nuevo.bmp"}, {"copia.bmp", "copia.bmp"}, {"otra.dib", "otra.dib"}};
-    FileDialogPresenter previous = SetFileDialogPresenter(nullptr);
     for (const auto& c : cases) {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll.stop();
-            ran = true;
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-                name->setText(QString::fromLatin1(c.typed));
-                QTest::keyClick(name, Qt::Key_Return);
-            }
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        poll.start();
         FileDialogRequest request;
         request.caption = QStringLiteral("Guardar como");
         request.save = true;
         request.filters = {QStringLiteral("Bitmap (*.bmp)")};
         request.fileName = dir.path() + QLatin1Char('/');
         request.defaultSuffix = QStringLiteral("bmp");
-        const QString chosen = AfxGetFileName(request);
-        ASSERT_TRUE(ran) << c.typed;
-        EXPECT_EQ(QFileInfo(chosen).fileName(), QString::fromLatin1(c.saved)) << c.typed;
+        const RealDialogRun run = RunRealDialog(request, [&](QFileDialog* dialog) {
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setText(QString::fromLatin1(c.typed));
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+        });
+        ASSERT_TRUE(run.shown) << c.typed;
+        EXPECT_EQ(QFileInfo(run.chosen).fileName(), QString::fromLatin1(c.saved)) << c.typed;
     }
-    SetFileDialogPresenter(previous);
 }
