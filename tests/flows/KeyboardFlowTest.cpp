@@ -12,15 +12,32 @@
 
 using namespace e2e;
 
-TEST(KeyboardLabels, ANewGroupIsNamedByTypingAndEnterOrLeftAsItIsByEscape)
+namespace {
+// The program started on the dictionary and its main window active with the keyboard somewhere.
+class KeyboardLabels : public ::testing::Test {
+protected:
+    explicit KeyboardLabels(TempDictionary::Content contents = TempDictionary::Empty) : dict(contents) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.Start());
+        frame = app.MainFrame();
+        frame->activateWindow();
+        ASSERT_TRUE(WaitFor([this] { return frame->isActiveWindow() && QApplication::focusWidget(); }));
+        tree = frame->GetImageBar()->GetTree();
+    }
+    TempDictionary dict;
+    AppFixture app{dict.Folder()};
+    CMainFrame* frame = nullptr;
+    QTreeWidget* tree = nullptr;
+};
+class KeyboardAtStartUp : public KeyboardLabels {
+protected:
+    KeyboardAtStartUp() : KeyboardLabels(TempDictionary::Sample) {}
+};
+} // namespace
+
+TEST_F(KeyboardLabels, ANewGroupIsNamedByTypingAndEnterOrLeftAsItIsByEscape)
 {
-    TempDictionary dict(TempDictionary::Empty);
-    AppFixture app(dict.Folder());
-    ASSERT_TRUE(app.Start());
-    CMainFrame* frame = app.MainFrame();
-    frame->activateWindow();
-    ASSERT_TRUE(WaitFor([frame] { return frame->isActiveWindow() && QApplication::focusWidget(); }));
-    QTreeWidget* tree = frame->GetImageBar()->GetTree();
     auto* newGroup = frame->GetImageBar()->findChild<QToolButton*>(QStringLiteral("button32771"));
     ASSERT_TRUE(newGroup);
     struct Case {
@@ -48,15 +65,8 @@ TEST(KeyboardLabels, ANewGroupIsNamedByTypingAndEnterOrLeftAsItIsByEscape)
 
 // At start-up the keyboard is in the dictionary's tree, where Space only marks: not on the new
 // group button, where the first Space would add a group.
-TEST(KeyboardLabels, AtStartUpTheKeyboardIsInTheTree)
+TEST_F(KeyboardAtStartUp, TheKeyboardIsInTheTree)
 {
-    TempDictionary dict(TempDictionary::Sample);
-    AppFixture app(dict.Folder());
-    ASSERT_TRUE(app.Start());
-    CMainFrame* frame = app.MainFrame();
-    frame->activateWindow();
-    ASSERT_TRUE(WaitFor([frame] { return frame->isActiveWindow() && QApplication::focusWidget(); }));
-    QTreeWidget* tree = frame->GetImageBar()->GetTree();
     EXPECT_EQ(QApplication::focusWidget(), tree);
     const int groups = tree->topLevelItemCount();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
