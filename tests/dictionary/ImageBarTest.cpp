@@ -44,8 +44,8 @@ protected:
         bar.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     }
-    // Selects an item by clicking it, then presses the space bar.
-    void Space(const QString& text)
+    // Selects an item by clicking it.
+    void Select(const QString& text)
     {
         QTreeWidgetItem* item = Find(bar, text);
         ASSERT_NE(item, nullptr) << text.toStdString();
@@ -54,7 +54,12 @@ protected:
         const QRect r = tree->visualItemRect(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
         ASSERT_EQ(tree->selectedItems().value(0), item) << text.toStdString();
-        QTest::keyClick(tree, Qt::Key_Space);
+    }
+    // Selects an item, then presses the space bar.
+    void Space(const QString& text)
+    {
+        ASSERT_NO_FATAL_FAILURE(Select(text));
+        QTest::keyClick(bar.GetTree(), Qt::Key_Space);
     }
 
     MessageBoxRecorder messages;
@@ -234,7 +239,7 @@ TEST_F(ImageBarTest, TypedLettersDoNotMoveTheSelection)
     Show();
     QTreeWidget* tree = bar.GetTree();
     QTreeWidgetItem* square = Find(bar, "Cuadrado");
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(square).center());
+    ASSERT_NO_FATAL_FAILURE(Select("Cuadrado"));
     QTest::keyClicks(tree, "Cuc");
     EXPECT_EQ(tree->selectedItems().value(0), square);
     QTest::keyClick(tree, Qt::Key_Down);
@@ -248,7 +253,7 @@ TEST_F(ImageBarTest, KeypadSignsFoldAndUnfoldTheCurrentGroupWithoutSearching)
     Show();
     QTreeWidget* tree = bar.GetTree();
     QTreeWidgetItem* group = Find(bar, "Cubiertos");
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
+    ASSERT_NO_FATAL_FAILURE(Select("Cubiertos"));
     ASSERT_TRUE(group->isExpanded());
     struct Case {
         Qt::Key key;
