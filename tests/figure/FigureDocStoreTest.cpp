@@ -1,42 +1,14 @@
 // The figure document when the dictionary changes under an open figure: the file moved,
 // removed or replaced, or the image's row deleted or renamed by another program.
 #include "figure/CBezierDoc.h"
+#include "StoredCurves.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TempDictionary.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace {
-
-QList<QVariantList> RowsIn(const QString& path, int image)
-{
-    QList<QVariantList> rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("store-check"));
-        db.setDatabaseName(path);
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT nro_curva, X1, Y1, X2, Y2, X3, Y3 FROM Curvas WHERE nro_imagen = %1 "
-                                          "ORDER BY nro_curva")
-                               .arg(image)));
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < 7; ++i)
-                row << q.value(i);
-            rows << row;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("store-check"));
-    return rows;
-}
-
-} // namespace
 
 // The open figure's connection still holds the file it read. Whatever now lies at the path,
 // nothing is written into a file the user can no longer see, and the message says why.
@@ -71,7 +43,7 @@ TEST(FigureDocStore, ADictionaryMovedRemovedOrReplacedIsNotSavedIntoAndSaysWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDictionary dict(TempDictionary::Sample);
-        const QList<QVariantList> before = RowsIn(dict.Path(), 1);
+        const QList<QVariantList> before = StoredRows(dict, 1);
         ASSERT_EQ(before.size(), 4);
         MessageBoxRecorder messages;
         CBezierDoc doc;
@@ -87,10 +59,10 @@ TEST(FigureDocStore, ADictionaryMovedRemovedOrReplacedIsNotSavedIntoAndSaysWhy)
         EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("Reinicie el programa")));
         EXPECT_TRUE(doc.IsModified());
         if (QFile::exists(dict.Path())) {
-            EXPECT_EQ(RowsIn(dict.Path(), 1), before);
+            EXPECT_EQ(StoredRows(dict, 1), before);
         }
         if (!moved.isEmpty()) {
-            EXPECT_EQ(RowsIn(moved, 1), before);
+            EXPECT_EQ(StoredRowsAt(moved, 1), before);
         }
     }
 }
@@ -111,7 +83,7 @@ TEST(FigureDocStore, AnImageDeletedByAnotherProgramIsNotSavedForOneRenamedIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDictionary dict(TempDictionary::Sample);
-        const QList<QVariantList> before = RowsIn(dict.Path(), 1);
+        const QList<QVariantList> before = StoredRows(dict, 1);
         MessageBoxRecorder messages;
         CBezierDoc doc;
         ASSERT_TRUE(doc.LoadCurves(1));
@@ -124,12 +96,12 @@ TEST(FigureDocStore, AnImageDeletedByAnotherProgramIsNotSavedForOneRenamedIs)
         EXPECT_EQ(doc.IsModified(), !c.saves);
         if (c.saves) {
             EXPECT_EQ(messages.Count(), 0);
-            EXPECT_EQ(RowsIn(dict.Path(), 1)[0][3].toInt(), before[0][3].toInt() + 5);
+            EXPECT_EQ(StoredRows(dict, 1)[0][3].toInt(), before[0][3].toInt() + 5);
             continue;
         }
         ASSERT_EQ(messages.Count(), 1);
         EXPECT_EQ(messages.Last().text,
                   QStringLiteral("La imagen Cuadrado ya no está en el diccionario: la figura no se ha guardado."));
-        EXPECT_EQ(RowsIn(dict.Path(), 1), before);
+        EXPECT_EQ(StoredRows(dict, 1), before);
     }
 }

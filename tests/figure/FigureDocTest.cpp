@@ -2,6 +2,7 @@
 // the default shape, saving them back all or nothing, and the question before closing.
 #include "figure/CBezierDoc.h"
 #include "support/MessageBoxRecorder.h"
+#include "StoredCurves.h"
 #include "support/TempDictionary.h"
 
 #include <QSqlDatabase>
@@ -15,14 +16,6 @@ namespace {
 using Points = std::vector<QPoint>;
 
 Points FigurePoints(const CBezier& b) { return Points(b.m_pPoints, b.m_pPoints + b.m_nPoints); }
-
-// The stored rows of one image, in nro_curva order: nro_curva, X1, Y1, X2, Y2, X3, Y3.
-QList<QVariantList> StoredRows(TempDictionary& dict, int image)
-{
-    return dict.Rows(QStringLiteral("SELECT nro_curva, X1, Y1, X2, Y2, X3, Y3 FROM Curvas "
-                                    "WHERE nro_imagen = ? ORDER BY nro_curva"),
-                     {image});
-}
 
 // The closed figure those rows describe: three points a row, the first point again at the end.
 Points PointsOfRows(const QList<QVariantList>& rows)

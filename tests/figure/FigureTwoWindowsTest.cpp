@@ -4,18 +4,12 @@
 
 #include "resource.h"
 #include "support/AppFixture.h"
+#include "StoredCurves.h"
 #include "support/TempDictionary.h"
 
 #include <QPointer>
 
 namespace {
-
-QList<QVariantList> StoredRows(TempDictionary& dict, int image)
-{
-    return dict.Rows(QStringLiteral("SELECT nro_curva, X1, Y1, X2, Y2, X3, Y3 FROM Curvas "
-                                    "WHERE nro_imagen = ? ORDER BY nro_curva"),
-                     {image});
-}
 
 class FigureTwoWindows : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "resource.h"
 #include "support/AppFixture.h"
+#include "StoredCurves.h"
 #include "support/TempDictionary.h"
 
 #include <QPointer>
@@ -13,13 +14,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("Child window size");
-
-QList<QVariantList> StoredRows(TempDictionary& dict, int image)
-{
-    return dict.Rows(QStringLiteral("SELECT nro_curva, X1, Y1, X2, Y2, X3, Y3 FROM Curvas "
-                                    "WHERE nro_imagen = ? ORDER BY nro_curva"),
-                     {image});
-}
 
 class FigureFrameTest : public ::testing::Test {
 protected:

@@ -108,8 +108,13 @@ bool TempDictionary::Exec(const QString& sql, const QVariantList& params)
 
 QList<QVariantList> TempDictionary::Rows(const QString& sql, const QVariantList& params)
 {
+    return RowsAt(m_path, sql, params);
+}
+
+QList<QVariantList> TempDictionary::RowsAt(const QString& path, const QString& sql, const QVariantList& params)
+{
     QList<QVariantList> rows;
-    WithConnection(m_path, [&](QSqlDatabase& db) {
+    WithConnection(path, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
         q.prepare(sql);
         for (const QVariant& v : params)

@@ -25,6 +25,8 @@ public:
     bool Exec(const QString& sql, const QVariantList& params = {});
     QList<QVariantList> Rows(const QString& sql, const QVariantList& params = {});
     QVariant Scalar(const QString& sql, const QVariantList& params = {});
+    // Rows of any dictionary file, such as one moved away from this one's path.
+    static QList<QVariantList> RowsAt(const QString& path, const QString& sql, const QVariantList& params = {});
 
     // Replaces the file's content by the given bytes (a damaged or foreign file).
     void Overwrite(const QByteArray& bytes);
