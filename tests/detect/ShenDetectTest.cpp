@@ -15,6 +15,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -238,6 +240,41 @@ TEST(ShenDetect, ThreadsNeverChangeTheResult)
             EXPECT_EQ(Differences(one.picture, ReferenceOnBigStack(pic, p)), 0);
             for (int threads : {2, 5, 0})
                 EXPECT_EQ(Differences(RunShen(pic, p, threads).picture, one.picture), 0) << threads;
+        }
+    }
+}
+
+// Runs of different views overlap, each on its own thread, while the slices of a step share
+// one pool of helpers: a run that finds the pool busy must still give its own result.
+TEST(ShenDetect, OverlappingRunsGiveTheirOwnResults)
+{
+    struct Job {
+        Bytes pic;
+        shenref::Params p;
+        Bytes alone;
+    };
+    std::vector<Job> jobs = {
+        {Smooth(150, 170), {}, {}},
+        {Blocks(160, 190), With([](auto& p) { p.thinning = 2; }), {}},
+        {Noise(170, 210), With([](auto& p) { p.window = 60; }), {}},
+        {BlackAndWhite(180, 230), With([](auto& p) { p.ratio = 0.1; p.hysteresis = 0; }), {}},
+    };
+    for (Job& job : jobs) {
+        const Outcome out = RunShen(job.pic, job.p, 4);
+        ASSERT_TRUE(out.result);
+        ASSERT_GT(Edges(out.picture), 0);
+        job.alone = out.picture;
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Outcome> together(jobs.size());
+        std::vector<std::thread> runs;
+        for (std::size_t k = 0; k < jobs.size(); ++k)
+            runs.emplace_back([&, k] { together[k] = RunShen(jobs[k].pic, jobs[k].p, 4); });
+        for (std::thread& t : runs)
+            t.join();
+        for (std::size_t k = 0; k < jobs.size(); ++k) {
+            EXPECT_TRUE(together[k].result) << k;
+            EXPECT_EQ(Differences(together[k].picture, jobs[k].alone), 0) << k;
         }
     }
 }
