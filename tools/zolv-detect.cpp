@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMetaObject>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -47,7 +49,9 @@ const char* const kHelp =
     "  --jobs N               imágenes procesadas a la vez (por omisión: una por núcleo)\n"
     "  --quiet                no muestra el progreso de las etapas\n"
     "  --help                 muestra esta ayuda\n"
+    "  --                     lo que sigue son imágenes, aunque empiece por «-»\n"
     "\n"
+    "Un resultado nunca reemplaza una imagen de entrada ni el resultado de otra imagen.\n"
     "El progreso de cada etapa se escribe en la salida de errores. El programa termina con\n"
     "estado 0 si todas las imágenes se procesaron, 1 si alguna falló y 2 si las opciones\n"
     "no son válidas.\n";
@@ -59,6 +63,7 @@ struct Options {
     CCanny cannyProto;
     CShen shenProto;
     QString outDir;
+    bool outDirGiven = false;
     QStringList inputs;
     int jobs = 0;
     bool quiet = false;
@@ -82,18 +87,24 @@ bool Parse(const QStringList& args, Options& o, bool& help)
     auto toInt = [](const QString& t, bool* ok) { return t.toInt(ok); };
     auto toReal = [](const QString& t, bool* ok) { return t.toDouble(ok); };
     QString low, high;
+    bool optionsEnded = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args[i];
+        // After "--" even a name that begins with a dash is a picture.
+        if (optionsEnded || a == "-" || !a.startsWith('-')) {
+            o.inputs << a;
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             help = true;
             return true;
         }
         if (a == "--quiet") {
             o.quiet = true;
-            continue;
-        }
-        if (!a.startsWith("--")) {
-            o.inputs << a;
             continue;
         }
         static const QStringList withValue = {"--detector", "--sigma", "--low", "--high", "--smoothing", "--ratio",
@@ -114,7 +125,13 @@ bool Parse(const QStringList& args, Options& o, bool& help)
             }
             o.canny = v == "canny";
         } else if (a == "--out-dir") {
+            // Empty, as from an unset shell variable, it would make two inputs read as IN OUT.
+            if (v.isEmpty()) {
+                Error(QString("%1 necesita una carpeta").arg(a));
+                return false;
+            }
             o.outDir = v;
+            o.outDirGiven = true;
         } else if (a == "--low") {
             low = v;
         } else if (a == "--high") {
@@ -203,6 +220,32 @@ private:
     CWindowHandleOwner m_owner;
 };
 
+// Where a path leads, so that two spellings of one file compare equal.
+QString FileKey(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (dir.isEmpty() ? info.absolutePath() : dir) + '/' + info.fileName();
+}
+
+// Qt's own reasons are in English; the usual ones are said here in Spanish.
+QString CreateFailure(const QString& path, const QSaveFile& file)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return "es una carpeta";
+    const QFileInfo dir(info.path());
+    if (!dir.exists())
+        return QString("la carpeta «%1» no existe").arg(info.path());
+    if (!dir.isDir())
+        return QString("«%1» no es una carpeta").arg(info.path());
+    if (!dir.isWritable() || (info.exists() && !info.isWritable()))
+        return "no hay permiso de escritura";
+    return file.errorString();
+}
+
 // One picture, start to end; false after telling why.
 bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int threads)
 {
@@ -254,7 +297,7 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
     // Written aside and renamed at the end: a failure never leaves half a file behind.
     QSaveFile out(job.out);
     if (!out.open(QIODevice::WriteOnly)) {
-        Error(QString("no se puede crear «%1»: %2").arg(job.out, out.errorString()));
+        Error(QString("no se puede crear «%1»: %2").arg(job.out, CreateFailure(job.out, out)));
         return false;
     }
     if (!dib.WriteBmp(out)) {
@@ -289,7 +332,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<Job> jobs;
-    if (o.outDir.isEmpty()) {
+    if (!o.outDirGiven) {
         if (o.inputs.size() != 2) {
             Error("indique una imagen de entrada y una de salida, o --out-dir y las entradas");
             std::fprintf(stderr, "Pruebe «zolv-detect --help» para ver las opciones.\n");
@@ -309,6 +352,39 @@ int main(int argc, char** argv)
             jobs.push_back({in, QDir(o.outDir).filePath(QFileInfo(in).fileName())});
     }
 
+    // An edge map never replaces a picture of the command, nor another picture's result: the
+    // originals would be lost, or a batch would read a picture another worker is writing.
+    int refused = 0;
+    {
+        QSet<QString> inputKeys;
+        for (const Job& job : jobs)
+            if (QFileInfo::exists(job.in))
+                inputKeys.insert(FileKey(job.in));
+        QSet<QString> done;
+        QHash<QString, QString> claimed; // output -> the input that writes it
+        std::vector<Job> kept;
+        for (const Job& job : jobs) {
+            const QString in = FileKey(job.in), out = FileKey(job.out);
+            if (done.contains(in))
+                continue; // the same picture named again
+            done.insert(in);
+            if (inputKeys.contains(out)) {
+                Error(QString("%1: no se escribe el resultado en «%2», que es una imagen de entrada")
+                          .arg(job.in, job.out));
+                ++refused;
+            } else if (claimed.contains(out)) {
+                Error(QString("%1: su resultado iría a «%2», como el de %3").arg(job.in, job.out, claimed[out]));
+                ++refused;
+            } else {
+                claimed.insert(out, job.in);
+                kept.push_back(job);
+            }
+        }
+        jobs = std::move(kept);
+    }
+    if (jobs.empty())
+        return 1;
+
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int workers = std::min<int>(o.jobs > 0 ? o.jobs : cores, static_cast<int>(jobs.size()));
     // The cores not taken by whole pictures go to the rows of each picture.
@@ -318,7 +394,7 @@ int main(int argc, char** argv)
     for (const Job& job : jobs)
         progress.push_back(std::make_unique<ProgressPrinter>(jobs.size() > 1 ? job.in : QString()));
     std::atomic<size_t> next{0};
-    std::atomic<int> failures{0};
+    std::atomic<int> failures{refused};
     std::atomic<int> running{workers};
     std::vector<std::thread> pool;
     for (int w = 0; w < workers; ++w)

@@ -229,6 +229,9 @@ TEST_F(ZolvDetect, BadCommandLinesAreRefusedInSpanish)
         {{"--ratio"}, "falta el valor de --ratio"},
         {{in}, "indique una imagen de entrada y una de salida"},
         {{"--out-dir", Path("d")}, "no se indicó ninguna imagen de entrada"},
+        // An empty folder (an unset shell variable) must not turn the batch into IN OUT.
+        {{"--out-dir", "", in, out}, "--out-dir necesita una carpeta"},
+        {{"-q", in, out}, "opción desconocida: -q"},
     };
     for (const Case& k : cases) {
         const Result r = RunTool(k.args);
@@ -247,4 +250,73 @@ TEST_F(ZolvDetect, HelpIsInSpanishAndNamesEveryOption)
                                "--hysteresis", "--thinning", "--out-dir", "--jobs", "--quiet", "--help"})
         EXPECT_TRUE(r.out.contains(option)) << option;
     EXPECT_TRUE(r.out.contains(QString::fromUtf8("imágenes"))) << r.out.toStdString();
+}
+
+TEST_F(ZolvDetect, DoubleDashEndsTheOptions)
+{
+    const QByteArray bmp = Picture();
+    const QString in = Write("--odd.bmp", bmp);
+    const Result r = RunTool({"--detector", "canny", "--quiet", "--", in, Path("-out.bmp")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    CCanny canny;
+    EXPECT_EQ(ReadBytes(Path("-out.bmp")), Expected(bmp, canny));
+}
+
+// No picture is ever replaced by an edge map, and no result by another picture's.
+TEST_F(ZolvDetect, OutputsNeverOverwriteAnInputOrEachOther)
+{
+    const QByteArray first = Picture(), second = Picture(8, 6);
+    ASSERT_TRUE(QDir(Path("")).mkpath("x") && QDir(Path("")).mkpath("y"));
+    const QString x = Write("x/p.bmp", first);
+    const QString y = Write("y/p.bmp", second);
+    const QString same = Write("same.bmp", first);
+    CCanny canny;
+    const QByteArray firstEdges = Expected(first, canny);
+
+    Result r = RunTool({"--quiet", same, Path("./same.bmp")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("same.bmp")) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(same), first);
+
+    r = RunTool({"--quiet", "--out-dir", Path("x"), x});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(ReadBytes(x), first);
+
+    // y/p.bmp is both an input and where x/p.bmp's result would go.
+    r = RunTool({"--quiet", "--jobs", "1", "--out-dir", Path("y"), x, y});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(ReadBytes(y), second);
+
+    r = RunTool({"--quiet", "--detector", "canny", "--out-dir", Path("d"), x, y});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(y) && r.err.contains(x)) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(Path("d/p.bmp")), firstEdges);
+
+    // The same picture named twice is simply done once.
+    r = RunTool({"--quiet", "--detector", "canny", "--jobs", "2", "--out-dir", Path("e"), x, Path("x/../x/p.bmp")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(Path("e/p.bmp")), firstEdges);
+}
+
+TEST_F(ZolvDetect, WriteFailuresSayWhyInSpanish)
+{
+    const QString in = Write("in.bmp", Picture());
+    ASSERT_TRUE(QDir(Path("")).mkpath("folder.bmp"));
+    Write("plain", "x");
+    struct Case {
+        QString out;
+        QString says;
+    };
+    const Case cases[] = {
+        {Path("no/such/dir/out.bmp"), QString::fromUtf8("no se puede crear «%1»: la carpeta «%2» no existe")
+                                          .arg(Path("no/such/dir/out.bmp"), Path("no/such/dir"))},
+        {Path("folder.bmp"), QString::fromUtf8("no se puede crear «%1»: es una carpeta").arg(Path("folder.bmp"))},
+        {Path("plain/out.bmp"), QString::fromUtf8("no se puede crear «%1»: «%2» no es una carpeta")
+                                    .arg(Path("plain/out.bmp"), Path("plain"))},
+    };
+    for (const Case& k : cases) {
+        const Result r = RunTool({"--quiet", in, k.out});
+        EXPECT_EQ(r.code, 1) << k.out.toStdString();
+        EXPECT_TRUE(r.err.contains(k.says)) << r.err.toStdString();
+    }
 }
