@@ -5,6 +5,7 @@
 #include "detect/CShen.h"
 #include "image/CDib.h"
 #include "image/CPixelMatrix.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/WindowHandle.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,18 @@ const char* const kHelp =
     "no son válidas.\n";
 
 void Error(const QString& text) { std::fprintf(stderr, "zolv-detect: %s\n", qUtf8Printable(text)); }
+
+// The picture this worker is on, so that the messages of the picture code, shown from several
+// workers at once, can be told apart; and whether one of them has already said why it failed.
+thread_local QString t_picture;
+thread_local bool t_told = false;
+
+int ShowMessage(const MessageBoxRequest& request)
+{
+    Error(t_picture.isEmpty() ? request.text : t_picture + ": " + request.text);
+    t_told = true;
+    return IDOK;
+}
 
 struct Options {
     bool canny = false;
@@ -253,9 +266,12 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
         Error(QString("no se puede abrir «%1»").arg(job.in));
         return false;
     }
+    t_picture = job.in;
+    t_told = false;
     CDib dib;
     if (!dib.LoadFromPath(job.in)) {
-        Error(QString("no se pudo leer «%1»").arg(job.in));
+        if (!t_told)
+            Error(QString("no se pudo leer «%1»").arg(job.in));
         return false;
     }
     if (dib.GetBitsPerPixel() != 8) {
@@ -317,6 +333,7 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    SetMessageBoxPresenter(ShowMessage);
     QStringList args = app.arguments();
     args.removeFirst();
 

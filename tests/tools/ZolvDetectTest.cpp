@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -319,4 +320,19 @@ TEST_F(ZolvDetect, WriteFailuresSayWhyInSpanish)
         EXPECT_EQ(r.code, 1) << k.out.toStdString();
         EXPECT_TRUE(r.err.contains(k.says)) << r.err.toStdString();
     }
+}
+
+// With pictures under way side by side, each reading or writing message names its own picture.
+TEST_F(ZolvDetect, ReadMessagesNameTheirPicture)
+{
+    const QString shortFile = Write("short.bmp", QByteArray("BMxx"));
+    const QString foreign = Write("foreign.bmp", QByteArray(64, 'x'));
+    const QString good = Write("good.bmp", Picture());
+    const Result r = RunTool({"--quiet", "--jobs", "3", "--out-dir", Path("out"), shortFile, foreign, good});
+    EXPECT_EQ(r.code, 1);
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    for (const QString& expected : {shortFile + ": Error de lectura 1", foreign + ": Archivo CDib invalido"})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.endsWith(expected); }))
+            << expected.toStdString() << " in " << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("out/good.bmp")));
 }
