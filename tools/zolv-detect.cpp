@@ -99,7 +99,7 @@ bool Parse(const QStringList& args, Options& o, bool& help)
     };
     auto toInt = [](const QString& t, bool* ok) { return t.toInt(ok); };
     auto toReal = [](const QString& t, bool* ok) { return t.toDouble(ok); };
-    QString low, high;
+    QList<std::pair<QString, QString>> thresholds; // every --low and --high, in order
     bool optionsEnded = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString a = args[i];
@@ -145,10 +145,8 @@ bool Parse(const QStringList& args, Options& o, bool& help)
             }
             o.outDir = v;
             o.outDirGiven = true;
-        } else if (a == "--low") {
-            low = v;
-        } else if (a == "--high") {
-            high = v;
+        } else if (a == "--low" || a == "--high") {
+            thresholds.append({a, v});
         } else if (a == "--sigma") {
             const auto [ok, s] = number(a, v, toReal);
             if (!ok)
@@ -190,9 +188,7 @@ bool Parse(const QStringList& args, Options& o, bool& help)
         }
     }
     // The thresholds' type depends on the detector, which may come after them.
-    for (const auto& [name, text] : {std::make_pair(QString("--low"), low), std::make_pair(QString("--high"), high)}) {
-        if (text.isNull())
-            continue;
+    for (const auto& [name, text] : std::as_const(thresholds)) {
         if (o.canny) {
             const auto [ok, n] = number(name, text, toInt);
             if (!ok)
@@ -393,7 +389,9 @@ int main(int argc, char** argv)
                 Error(QString("%1: su resultado iría a «%2», como el de %3").arg(job.in, job.out, claimed[out]));
                 ++refused;
             } else {
-                claimed.insert(out, job.in);
+                // One that is not there fails before writing, so it takes no name from another.
+                if (QFileInfo::exists(job.in))
+                    claimed.insert(out, job.in);
                 kept.push_back(job);
             }
         }

@@ -233,6 +233,8 @@ TEST_F(ZolvDetect, BadCommandLinesAreRefusedInSpanish)
         // An empty folder (an unset shell variable) must not turn the batch into IN OUT.
         {{"--out-dir", "", in, out}, "--out-dir necesita una carpeta"},
         {{"-q", in, out}, "opción desconocida: -q"},
+        // A later value does not hide a bad earlier one, as with every other option.
+        {{"--low", "abc", "--low", "5", in, out}, "valor no válido para --low: «abc»"},
     };
     for (const Case& k : cases) {
         const Result r = RunTool(k.args);
@@ -297,6 +299,12 @@ TEST_F(ZolvDetect, OutputsNeverOverwriteAnInputOrEachOther)
     r = RunTool({"--quiet", "--detector", "canny", "--jobs", "2", "--out-dir", Path("e"), x, Path("x/../x/p.bmp")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(ReadBytes(Path("e/p.bmp")), firstEdges);
+
+    // A picture that is not there writes nothing, so it takes no name from another.
+    r = RunTool({"--quiet", "--detector", "canny", "--out-dir", Path("f"), Path("z/p.bmp"), x});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(Path("z/p.bmp"))) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(Path("f/p.bmp")), firstEdges);
 }
 
 TEST_F(ZolvDetect, WriteFailuresSayWhyInSpanish)
