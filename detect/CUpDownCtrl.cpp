@@ -25,6 +25,14 @@ CUpDownCtrl::CUpDownCtrl(QWidget* parent) : QWidget(parent)
     }
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
+    // As the desktop's own arrows do, a press gives the keyboard to the edit, so the arrow keys
+    // that follow step the same field instead of acting on whatever had the focus.
+    for (auto* b : {m_up, m_down}) {
+        connect(b, &QToolButton::pressed, this, [this] {
+            if (m_pBuddy && m_pBuddy->isEnabled())
+                m_pBuddy->setFocus(Qt::OtherFocusReason);
+        });
+    }
     connect(m_up, &QToolButton::clicked, this, [this] { Step(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { Step(-1); });
 }

@@ -360,6 +360,29 @@ TEST_F(DetectorOptions, UpDownArrowsStepWholeNumbersWithinZeroToHundred)
     });
 }
 
+TEST_F(DetectorOptions, ClickingTheArrowsHandsTheKeyboardToTheirEdit)
+{
+    // Left on the list, the next arrow key would change the detector and throw away the thresholds.
+    EXPECT_TRUE(RunOptions([](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
+        ui->comboDetector->setFocus(Qt::OtherFocusReason);
+        Click(ui->upDownWindow->UpButton());
+        EXPECT_EQ(ui->editWindow->text(), "8");
+        EXPECT_EQ(dlg->focusWidget(), ui->editWindow);
+        QTest::keyClick(dlg->focusWidget(), Qt::Key_Up);
+        EXPECT_EQ(ui->editWindow->text(), "9");
+        EXPECT_EQ(ui->comboDetector->currentText(), "Shen-Castan (ISEF)");
+
+        ui->editHigh->setFocus(Qt::OtherFocusReason);
+        Click(ui->upDownThinning->DownButton());
+        EXPECT_EQ(ui->editThinning->text(), "0");
+        EXPECT_EQ(dlg->focusWidget(), ui->editThinning);
+        Click(ui->buttonOk);
+    }));
+    EXPECT_EQ(g_bCannySelected, 0);
+    EXPECT_EQ(g_shenPrototype.m_nWindow, 9);
+    EXPECT_EQ(g_shenPrototype.m_nThinning, 0);
+}
+
 TEST_F(DetectorOptions, EachRunGetsAPrivateCopyOfTheChosenPrototype)
 {
     g_shenPrototype.m_nWindow = 13;
