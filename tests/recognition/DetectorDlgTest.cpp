@@ -383,6 +383,98 @@ TEST_F(DetectorOptions, ClickingTheArrowsHandsTheKeyboardToTheirEdit)
     EXPECT_EQ(g_shenPrototype.m_nThinning, 0);
 }
 
+TEST_F(DetectorOptions, ADecimalCommaIsRefusedAndThePointFormIsTypedOverIt)
+{
+    struct Case {
+        bool canny;
+        const char* field;
+        const char* comma;
+        const char* point;
+    };
+    const Case cases[] = {{true, "editSigma", "1,5", "1.5"}, {false, "editRatio", "0,5", "0.5"}};
+    for (const auto& c : cases) {
+        boxes.Clear();
+        EXPECT_TRUE(RunOptions([&](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
+            QTest::keyClick(ui->comboDetector, c.canny ? Qt::Key_Up : Qt::Key_Down);
+            auto* edit = dlg->findChild<QLineEdit*>(c.field);
+            ASSERT_TRUE(edit);
+            Type(edit, c.comma);
+            Click(ui->buttonOk);
+            ASSERT_TRUE(dlg->isVisible()) << c.field;
+            EXPECT_EQ(boxes.Texts(), QStringList{"Introduzca un número."});
+            ASSERT_EQ(dlg->focusWidget(), edit);
+            // The whole bad text is selected, so what is typed next replaces it.
+            QTest::keyClicks(edit, c.point);
+            EXPECT_EQ(edit->text(), c.point);
+            Click(ui->buttonOk);
+            EXPECT_FALSE(dlg->isVisible()) << c.field;
+        }));
+    }
+    EXPECT_FLOAT_EQ(g_cannyPrototype.m_fSigma, 1.5f);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dRatio, 0.5);
+    EXPECT_EQ(g_bCannySelected, 0);
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+TEST_F(DetectorOptions, ConfirmedValuesReachTheNextRunsDetectorAndItsDescription)
+{
+    std::unique_ptr<CEdgeDetector> before(CreateChosenDetector());
+    EXPECT_TRUE(RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        Type(ui->editHigh, "30");
+        Type(ui->editLow, "12");
+        Type(ui->editRatio, "0.8");
+        Type(ui->editSmoothing, "1");
+        Type(ui->editWindow, "9");
+        Type(ui->editThinning, "2");
+        QTest::keyClick(ui->checkHysteresis, Qt::Key_Space);
+        Click(ui->buttonOk);
+    }));
+    // A detector made before the change keeps the values it was made with.
+    auto* old = static_cast<CShen*>(before.get());
+    EXPECT_EQ(old->m_nWindow, 7);
+    EXPECT_DOUBLE_EQ(old->m_dHigh, 22.0);
+
+    std::unique_ptr<CEdgeDetector> shenRun(CreateChosenDetector());
+    ASSERT_EQ(shenRun->GetName(), std::string("Shen-Castan (ISEF)"));
+    auto* shen = static_cast<CShen*>(shenRun.get());
+    EXPECT_DOUBLE_EQ(shen->m_dHigh, 30.0);
+    EXPECT_DOUBLE_EQ(shen->m_dLow, 12.0);
+    EXPECT_DOUBLE_EQ(shen->m_dRatio, 0.8);
+    EXPECT_DOUBLE_EQ(shen->m_dSmoothing, 1.0);
+    EXPECT_EQ(shen->m_nWindow, 9);
+    EXPECT_EQ(shen->m_nThinning, 2);
+    EXPECT_EQ(shen->m_bHysteresis, 0);
+    QString text;
+    shenRun->GetDescription(text);
+    EXPECT_EQ(text, "Thresh. bajo: 12, thresh. alto: 30");
+
+    EXPECT_TRUE(RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        // What was confirmed is what the dialog shows next time.
+        EXPECT_EQ(ui->editHigh->text(), "30.000");
+        EXPECT_EQ(ui->editLow->text(), "12.000");
+        EXPECT_EQ(ui->editRatio->text(), "0.8");
+        EXPECT_EQ(ui->editSmoothing->text(), "1");
+        EXPECT_EQ(ui->editWindow->text(), "9");
+        EXPECT_EQ(ui->editThinning->text(), "2");
+        EXPECT_FALSE(ui->checkHysteresis->isChecked());
+        QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+        Type(ui->editSigma, "2.25");
+        Type(ui->editHigh, "40");
+        Type(ui->editLow, "8");
+        Click(ui->buttonOk);
+    }));
+    std::unique_ptr<CEdgeDetector> cannyRun(CreateChosenDetector());
+    ASSERT_EQ(cannyRun->GetName(), std::string("Canny"));
+    auto* canny = static_cast<CCanny*>(cannyRun.get());
+    EXPECT_FLOAT_EQ(canny->m_fSigma, 2.25f);
+    EXPECT_EQ(canny->m_nHigh, 40);
+    EXPECT_EQ(canny->m_nLow, 8);
+    cannyRun->GetDescription(text);
+    EXPECT_TRUE(text.startsWith("Thresh. bajo: 8, thresh. alto: 40")) << text.toStdString();
+    EXPECT_TRUE(text.contains("2.25")) << text.toStdString();
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
 TEST_F(DetectorOptions, EachRunGetsAPrivateCopyOfTheChosenPrototype)
 {
     g_shenPrototype.m_nWindow = 13;
