@@ -4,9 +4,13 @@
 #include "platform/CDataExchange.h"
 #include "ui_DetectorDlg.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 namespace {
+
+bool IsDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
 
 // Refuses typed characters other than digits; text the dialog sets, and pasted text, still go in.
 class DigitsOnlyFilter : public QObject {
@@ -17,8 +21,25 @@ public:
         if (event->type() == QEvent::KeyPress) {
             const QString text = static_cast<QKeyEvent*>(event)->text();
             for (QChar ch : text) {
-                if (ch.isPrint() && (ch < u'0' || ch > u'9'))
+                if (ch.isPrint() && !IsDigit(ch))
                     return true;
+            }
+        }
+        // A dead key or an input method delivers its character as a commit, not as a key press.
+        if (event->type() == QEvent::InputMethod) {
+            const auto* im = static_cast<QInputMethodEvent*>(event);
+            const QString commit = im->commitString();
+            QString digits;
+            for (QChar ch : commit) {
+                if (IsDigit(ch))
+                    digits += ch;
+            }
+            if (digits.size() != commit.size()) {
+                // Keep the rest of the event, so the composition still ends as the input method asks.
+                QInputMethodEvent kept(im->preeditString(), im->attributes());
+                kept.setCommitString(digits, im->replacementStart(), im->replacementLength());
+                QCoreApplication::sendEvent(watched, &kept);
+                return true;
             }
         }
         return QObject::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include "ui_DetectorDlg.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -317,6 +318,22 @@ TEST_F(DetectorOptions, DigitsOnlyFieldsRefuseTypedNonDigits)
             Type(e, "1a.2-");
             EXPECT_EQ(e->text(), "1a.2-");
         }
+        // A dead key (´ then a on a Spanish keyboard) arrives as an input method commit.
+        const auto commit = [](QLineEdit* e, const QString& text) {
+            e->setFocus(Qt::OtherFocusReason);
+            QInputMethodEvent event(QString(), {});
+            event.setCommitString(text);
+            QApplication::sendEvent(e, &event);
+        };
+        for (QLineEdit* e : {ui->editHigh, ui->editLow, ui->editSmoothing, ui->editWindow, ui->editThinning}) {
+            e->setText("7");
+            commit(e, QString::fromUtf8("á"));
+            commit(e, QString::fromUtf8("3é4"));
+            EXPECT_EQ(e->text(), "734") << e->objectName().toStdString();
+        }
+        ui->editRatio->setText("7");
+        commit(ui->editRatio, QString::fromUtf8("á"));
+        EXPECT_EQ(ui->editRatio->text(), QString::fromUtf8("7á"));
         // Sigma takes anything typed once Canny is shown.
         QTest::keyClick(ui->comboDetector, Qt::Key_Up);
         Type(ui->editSigma, "0.5x");
