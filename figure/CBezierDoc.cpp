@@ -3,6 +3,8 @@
 #include "platform/core/MessageBox.h"
 #include "resource.h"
 
+#include <QStringList>
+
 #include <array>
 #include <limits>
 #include <vector>
@@ -20,6 +22,31 @@ constexpr int kDefaultShape[4][6] = {
 // Stored coordinates beyond this are refused: the editor's arithmetic (frames, repaint boxes,
 // drags) must stay far from the ends of the integer range, and no window is that large.
 constexpr int kMaxCoordinate = 1000000;
+
+// Why the image's stored curves cannot be edited, or empty when they can.
+QString StoredCurvesRefusal(CBezierSet& set, int nImage)
+{
+    const QString columns[] = {QStringLiteral("X1"), QStringLiteral("Y1"), QStringLiteral("X2"),
+                               QStringLiteral("Y2"), QStringLiteral("X3"), QStringLiteral("Y3")};
+    QStringList notInteger;
+    QStringList outOfRange;
+    for (const QString& c : columns) {
+        notInteger << QStringLiteral("typeof(%1) <> 'integer'").arg(c);
+        outOfRange << QStringLiteral("%1 NOT BETWEEN ? AND ?").arg(c);
+    }
+    const QString image = QStringLiteral("nro_imagen = ? AND (%1)");
+    if (set.RowExists(QStringLiteral("[Curvas]"), image.arg(notInteger.join(QStringLiteral(" OR "))), {nImage}))
+        return QStringLiteral("La figura guardada tiene coordenadas vacías o que no son números enteros: "
+                              "no se puede editar");
+    QVariantList params{nImage};
+    for (int k = 0; k < 6; ++k)
+        params << -kMaxCoordinate << kMaxCoordinate;
+    if (set.RowExists(QStringLiteral("[Curvas]"), image.arg(outOfRange.join(QStringLiteral(" OR "))), params))
+        return QStringLiteral("La figura guardada tiene coordenadas fuera de rango (más de %1 píxeles): "
+                              "no se puede editar")
+            .arg(kMaxCoordinate);
+    return QString();
+}
 
 } // namespace
 
@@ -46,22 +73,20 @@ bool CBezierDoc::LoadCurves(int nImage)
             for (const auto& r : kDefaultShape)
                 m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
         } else {
+            // Judged on the stored values themselves: the members show an empty value as 0
+            // and a number past 32 bits by its low bits, which would then be saved over them.
+            const QString refusal = StoredCurvesRefusal(m_set, nImage);
+            if (!refusal.isEmpty()) {
+                // Closed, so that the stored figure cannot be saved over.
+                m_set.Close();
+                AfxMessageBox(refusal, MB_OK);
+                return false;
+            }
             std::vector<std::array<int, 6>> rows;
             while (!m_set.IsEOF()) {
                 rows.push_back({m_set.m_X1, m_set.m_Y1, m_set.m_X2, m_set.m_Y2, m_set.m_X3, m_set.m_Y3});
                 m_set.MoveNext();
             }
-            for (const auto& r : rows)
-                for (int v : r)
-                    if (v < -kMaxCoordinate || v > kMaxCoordinate) {
-                        // Closed, so that the stored figure cannot be saved over.
-                        m_set.Close();
-                        AfxMessageBox(QStringLiteral("La figura guardada tiene coordenadas fuera de rango "
-                                                     "(más de %1 píxeles): no se puede editar")
-                                          .arg(kMaxCoordinate),
-                                      MB_OK);
-                        return false;
-                    }
             for (const auto& r : rows)
                 m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
         }

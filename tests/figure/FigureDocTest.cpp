@@ -260,6 +260,45 @@ TEST(FigureDoc, CoordinatesTooLargeToEditAreRefusedAndKeptAsStored)
     }
 }
 
+// Values the table can hold but no coordinate is: nothing may be read in their place (an
+// empty value as 0, a number past 32 bits as its low bits) and then saved over what is stored.
+TEST(FigureDoc, StoredValuesThatAreNoCoordinateAreRefusedAndKeptAsStored)
+{
+    struct Case {
+        const char* name;
+        const char* value; // SQL for Y2 of the second row
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an empty value", "NULL", "vacías o que no son números enteros"},
+        {"a text", "'abc'", "vacías o que no son números enteros"},
+        {"a fraction", "12.5", "vacías o que no son números enteros"},
+        {"past 32 bits, with small low bits", "4294967396", "fuera de rango"},
+        {"below 32 bits, with small low bits", "-4294967301", "fuera de rango"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDictionary dict(TempDictionary::Empty);
+        InsertRow(dict, 5, 0, {10, 11, 12, 13, 14, 15});
+        ASSERT_TRUE(dict.Exec(QStringLiteral("INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
+                                             "VALUES (5, 1, 20, 21, 22, %1, 24, 25)")
+                                  .arg(QString::fromUtf8(c.value))));
+        const QList<QVariantList> before = StoredRows(dict, 5);
+        ASSERT_EQ(before.size(), 2);
+        MessageBoxRecorder messages;
+        CBezierDoc doc;
+        EXPECT_FALSE(doc.LoadCurves(5));
+        EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_TRUE(messages.Last().text.contains(QString::fromUtf8(c.message))) << messages.Last().text.toStdString();
+        EXPECT_EQ(messages.Last().type, MB_OK);
+        doc.SetModifiedFlag(true);
+        EXPECT_FALSE(doc.OnSaveDocument(QString()));
+        EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
+        EXPECT_EQ(StoredRows(dict, 5), before);
+    }
+}
+
 TEST(FigureDoc, ADocumentThatWasNeverLoadedCannotBeSaved)
 {
     TempDictionary dict(TempDictionary::Sample);
