@@ -28,7 +28,7 @@ QString StoredCurvesRefusal(CBezierSet& set, int nImage)
 {
     const QString columns[] = {QStringLiteral("X1"), QStringLiteral("Y1"), QStringLiteral("X2"),
                                QStringLiteral("Y2"), QStringLiteral("X3"), QStringLiteral("Y3")};
-    QStringList notInteger;
+    QStringList notInteger{QStringLiteral("typeof(nro_curva) <> 'integer'")};
     QStringList outOfRange;
     for (const QString& c : columns) {
         notInteger << QStringLiteral("typeof(%1) <> 'integer'").arg(c);
@@ -36,7 +36,7 @@ QString StoredCurvesRefusal(CBezierSet& set, int nImage)
     }
     const QString image = QStringLiteral("nro_imagen = ? AND (%1)");
     if (set.RowExists(QStringLiteral("[Curvas]"), image.arg(notInteger.join(QStringLiteral(" OR "))), {nImage}))
-        return QStringLiteral("La figura guardada tiene coordenadas vacías o que no son números enteros: "
+        return QStringLiteral("La figura guardada tiene valores vacíos o que no son números enteros: "
                               "no se puede editar");
     QVariantList params{nImage};
     for (int k = 0; k < 6; ++k)

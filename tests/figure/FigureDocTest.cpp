@@ -266,23 +266,27 @@ TEST(FigureDoc, StoredValuesThatAreNoCoordinateAreRefusedAndKeptAsStored)
 {
     struct Case {
         const char* name;
-        const char* value; // SQL for Y2 of the second row
+        const char* column; // of the second row
+        const char* value;  // as SQL
         const char* message;
     };
+    const char* const notInteger = "vacíos o que no son números enteros";
     const Case cases[] = {
-        {"an empty value", "NULL", "vacías o que no son números enteros"},
-        {"a text", "'abc'", "vacías o que no son números enteros"},
-        {"a fraction", "12.5", "vacías o que no son números enteros"},
-        {"past 32 bits, with small low bits", "4294967396", "fuera de rango"},
-        {"below 32 bits, with small low bits", "-4294967301", "fuera de rango"},
+        {"an empty coordinate", "Y2", "NULL", notInteger},
+        {"a text", "X1", "'abc'", notInteger},
+        {"a fraction", "Y3", "12.5", notInteger},
+        // Nowhere to put it in the chain: it would be read first and saved there.
+        {"an empty curve number", "nro_curva", "NULL", notInteger},
+        {"past 32 bits, with small low bits", "Y2", "4294967396", "fuera de rango"},
+        {"below 32 bits, with small low bits", "X3", "-4294967301", "fuera de rango"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDictionary dict(TempDictionary::Empty);
         InsertRow(dict, 5, 0, {10, 11, 12, 13, 14, 15});
-        ASSERT_TRUE(dict.Exec(QStringLiteral("INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
-                                             "VALUES (5, 1, 20, 21, 22, %1, 24, 25)")
-                                  .arg(QString::fromUtf8(c.value))));
+        InsertRow(dict, 5, 1, {20, 21, 22, 23, 24, 25});
+        ASSERT_TRUE(dict.Exec(QStringLiteral("UPDATE Curvas SET %1 = %2 WHERE nro_imagen = 5 AND nro_curva = 1")
+                                  .arg(QString::fromUtf8(c.column), QString::fromUtf8(c.value))));
         const QList<QVariantList> before = StoredRows(dict, 5);
         ASSERT_EQ(before.size(), 2);
         MessageBoxRecorder messages;
