@@ -65,6 +65,8 @@ bool CBezierDoc::LoadCurves(int nImage)
     m_set.m_strFilter = QStringLiteral("nro_imagen = ?");
     m_set.m_filterParams = {nImage};
     m_set.m_strSort = QStringLiteral("nro_curva");
+    const int nBefore = m_bezier.m_nPoints;
+    int nCurves = 0;
     try {
         m_set.Open();
         if (!m_set.IsOpen())
@@ -72,6 +74,7 @@ bool CBezierDoc::LoadCurves(int nImage)
         if (m_set.IsEOF()) {
             for (const auto& r : kDefaultShape)
                 m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
+            nCurves = 4;
         } else {
             // Judged on the stored values themselves: the members show an empty value as 0
             // and a number past 32 bits by its low bits, which would then be saved over them.
@@ -89,6 +92,7 @@ bool CBezierDoc::LoadCurves(int nImage)
             }
             for (const auto& r : rows)
                 m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
+            nCurves = static_cast<int>(rows.size());
         }
     } catch (const CDBException& e) {
         // A half-read figure must never be saved over the stored one.
@@ -97,6 +101,19 @@ bool CBezierDoc::LoadCurves(int nImage)
         return false;
     }
     m_bezier.Close();
+    // The figure adds its points without a result: out of memory it simply stops growing.
+    if (m_bezier.m_nPoints < nBefore + 3 * nCurves || !m_bezier.m_bClosed) {
+        // Closed, so that the part that was read cannot be saved over the stored figure.
+        m_set.Close();
+        if (nBefore == 0) {
+            delete[] m_bezier.m_pPoints;
+            m_bezier.m_pPoints = nullptr;
+            m_bezier.m_nPoints = 0;
+            m_bezier.m_bClosed = false;
+        }
+        AfxMessageBox(QStringLiteral("No hay memoria suficiente para cargar la figura"), MB_OK);
+        return false;
+    }
     return true;
 }
 

@@ -15,7 +15,7 @@ public:
     // Records the image and appends its stored curves to the figure (the default shape when
     // it has none), then closes the figure. False when the database could not be opened or the
     // stored rows hold values that are missing or not whole numbers, or coordinates too large
-    // to edit (the figure then stays empty).
+    // to edit, or there is no memory for the whole figure (the figure then stays empty).
     bool LoadCurves(int nImage);
 
     bool IsModified() override;

@@ -1,5 +1,8 @@
 // Out of memory while the point array is reallocated: the figure stays exactly as it was.
 #include "figure/CBezier.h"
+#include "figure/CBezierDoc.h"
+#include "StoredCurves.h"
+#include "support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +101,37 @@ TEST(BezierAlloc, CloseNeedsMemoryOnlyToAppend)
     EXPECT_EQ(twelve.m_pPoints[11], QPoint(11, 11));
     EXPECT_TRUE(thirteen.m_bClosed);
     EXPECT_EQ(thirteen.m_pPoints[12], QPoint(0, 0));
+}
+
+// A figure read only in part must not be taken for the stored one: saving it would cut the
+// stored figure down to what was read.
+TEST(BezierAlloc, AFigureThatCannotBeReadWholeIsNotLoaded)
+{
+    struct Case {
+        const char* name;
+        int image; // 1 has curve rows; 99 has none and gets the default shape
+    };
+    const Case cases[] = {{"stored curves", 1}, {"the default shape", 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDictionary dict(TempDictionary::Sample);
+        const QList<QVariantList> before = StoredRows(dict, c.image);
+        MessageBoxRecorder messages;
+        CBezierDoc doc;
+        bool loaded;
+        {
+            FailingAllocations fail;
+            loaded = doc.LoadCurves(c.image);
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
+        EXPECT_EQ(doc.m_bezier.m_pPoints, nullptr);
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("memoria"))) << messages.Last().text.toStdString();
+        EXPECT_EQ(messages.Last().type, MB_OK);
+        doc.SetModifiedFlag(true);
+        EXPECT_FALSE(doc.OnSaveDocument(QString()));
+        EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
+        EXPECT_EQ(StoredRows(dict, c.image), before);
+    }
 }
