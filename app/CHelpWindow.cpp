@@ -50,6 +50,8 @@ CHelpWindow* CHelpWindow::ShowGuide(const QString& path, QWidget* owner)
         g_window->close();
         return nullptr;
     }
+    // A guide the user minimized comes back as it was before, maximized or not.
+    g_window->setWindowState(g_window->windowState() & ~Qt::WindowMinimized);
     g_window->show();
     g_window->raise();
     g_window->activateWindow();
