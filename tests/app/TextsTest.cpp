@@ -3,12 +3,16 @@
 #include "support/AppFixture.h"
 #include "support/WaitFor.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,4 +97,68 @@ TEST_F(HelpGuideWindow, F1BringsBackAMinimizedGuideAsItWas)
         EXPECT_TRUE(WaitFor([help] { return !help->isMinimized(); })) << c.name;
         EXPECT_EQ(help->isMaximized(), c.maximized) << c.name;
     }
+}
+
+TEST(CommandTexts, EveryCommandShowsItsPromptAndTooltipWordForWord)
+{
+    const struct {
+        unsigned id;
+        const char* prompt;
+        const char* tooltip;
+    } cases[] = {
+        {32775, "Muestra las opciones del detector de contorno", "Opciones"},
+        {32784, "Mostras/Ocultar el menú de figuras", "Menú de figuras"},
+        {32786, "Habilita o desabilita el cuadro de progreso", "Ver Progreso"},
+        {32789, "Reconocer la imagen", "Reconocer"},
+        {32795, "Carga la imagen previa al reconocimiento", "Restaurar imagen"},
+        {57600, "Crea un nuevo documento", "Nuevo"},
+        {57601, "Abre un documento ya existente", "Abrir"},
+        {57602, "Cierra el documento activo", "Cerrar"},
+        {57603, "Guarda el documento activo", "Guardar"},
+        {57604, "Guarda el documento activo con un nuevo nombre", "Guardar como"},
+        {57606, "Cambia las opciones de impresora y de impresión", "Configurar impresora"},
+        {57607, "Imprime el documento activo", "Imprimir"},
+        {57609, "Muestra páginas completas", "Presentación preliminar"},
+        {57634, "Copia la selección y la coloca en el portapapeles", "Copiar"},
+        {57635, "Corta la selección y la coloca en el portapapeles", "Cortar"},
+        {57637, "Inserta el contenido del portapapeles", "Pegar"},
+        {57643, "Deshace la última acción", "Deshacer"},
+        {57648, "Abre otra ventana para el documento activo", "Nueva ventana"},
+        {57649, "Organiza los iconos en la parte inferior de la ventana", "Organizar iconos"},
+        {57650, "Organiza las ventanas de modo que se superpongan", "Ventanas en cascada"},
+        {57651, "Organiza las ventanas como mosaicos que no se superponen", "Ventanas en mosaico"},
+        {57665, "Sale de la aplicación; le pide que guarde los documentos", "Salir"},
+        {57667, "Muestra temas de ayuda", "Temas de ayuda"},
+        {59392, "Muestra u oculta la barra de herramientas", "Alternar Barra de herramientas"},
+        {59393, "Muestra u oculta la barra de estado", "Alternar Barra de estado"},
+        // No string of their own: no prompt.
+        {32771, "", nullptr},
+        {1010, "", nullptr},
+        {32773, "", nullptr},
+        {32785, "", nullptr},
+        {32778, "", nullptr},
+        {32776, "", nullptr},
+        {32777, "", nullptr},
+        {32787, "", nullptr},
+    };
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    QSet<unsigned> onButtons;
+    for (const auto& c : cases) {
+        const QList<QAction*> actions = fixture.MainFrame()->GetCommandActions(c.id);
+        ASSERT_FALSE(actions.isEmpty()) << c.id;
+        for (QAction* a : actions) {
+            EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.prompt)) << c.id;
+            // Only toolbar buttons show a tooltip; menu items never do.
+            const QList<QObject*> shownIn = a->associatedObjects();
+            const bool onToolbar = std::any_of(shownIn.begin(), shownIn.end(),
+                                               [](QObject* o) { return qobject_cast<QToolBar*>(o) != nullptr; });
+            if (c.tooltip && onToolbar) {
+                EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.tooltip)) << c.id;
+                onButtons.insert(c.id);
+            }
+        }
+    }
+    // Every button of the main toolbar was among them.
+    EXPECT_EQ(onButtons, (QSet<unsigned>{57601, 57603, 57607, 57635, 57634, 57637, 32784, 32786, 32789, 32795, 32775}));
 }
