@@ -1,6 +1,8 @@
 #include "app/CHelpWindow.h"
 #include "app/CMainFrame.h"
+#include "dictionary/CImageBar.h"
 #include "support/AppFixture.h"
+#include "support/TempDictionary.h"
 #include "support/WaitFor.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -161,4 +164,30 @@ TEST(CommandTexts, EveryCommandShowsItsPromptAndTooltipWordForWord)
     }
     // Every button of the main toolbar was among them.
     EXPECT_EQ(onButtons, (QSet<unsigned>{57601, 57603, 57607, 57635, 57634, 57637, 32784, 32786, 32789, 32795, 32775}));
+}
+
+// What the guide tells of folding a group in the image bar, done as the user does it.
+TEST(HelpGuideTree, AGroupFoldsWithADoubleClickAndTheArrowKeys)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    AppFixture fixture(dict.Folder());
+    ASSERT_TRUE(fixture.Start());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.MainFrame()));
+    QTreeWidget* tree = fixture.MainFrame()->GetImageBar()->GetTree();
+    QTreeWidgetItem* group = tree->topLevelItem(1);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->text(0), QStringLiteral("Cubiertos"));
+    ASSERT_TRUE(group->isExpanded());
+    const QPoint at = tree->visualItemRect(group).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(tree->currentItem(), group);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(group->isExpanded()) << "double click folds";
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(group->isExpanded()) << "double click unfolds";
+    QTest::keyClick(tree, Qt::Key_Left);
+    EXPECT_FALSE(group->isExpanded()) << "left arrow folds";
+    QTest::keyClick(tree, Qt::Key_Right);
+    EXPECT_TRUE(group->isExpanded()) << "right arrow unfolds";
+    EXPECT_EQ(tree->currentItem(), group);
 }
