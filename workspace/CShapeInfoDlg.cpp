@@ -2,6 +2,7 @@
 
 #include "ui_ShapeInfoDlg.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -14,6 +15,7 @@ CShapeInfoDlg::CShapeInfoDlg(QWidget* parent)
     m_ui->setupUi(this);
     m_text = m_ui->text;
     m_text->setFocusPolicy(Qt::NoFocus);
+    m_text->viewport()->installEventFilter(this);
 }
 
 CShapeInfoDlg::~CShapeInfoDlg() = default;
@@ -44,6 +46,27 @@ void CShapeInfoDlg::AppendText(const QString& text, bool last)
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(line);
     m_text->setTextCursor(cursor);
+}
+
+void CShapeInfoDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        emit PressedAt(event->globalPosition().toPoint());
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+bool CShapeInfoDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_text->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            emit PressedAt(press->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString CShapeInfoDlg::Text() const { return m_text->toPlainText(); }

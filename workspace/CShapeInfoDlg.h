@@ -28,8 +28,15 @@ public:
     QPointer<QWidget> m_pParent;
     QPlainTextEdit* m_text = nullptr;
 
+signals:
+    // A left press on the popup, in screen coordinates. The popup stands over the picture at
+    // the last click, and a press on it is meant for the picture beneath.
+    void PressedAt(QPoint globalPos);
+
 protected:
     bool OnInitDialog();
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The dialog frame: a window without decorations still needs an edge over the picture.
     void paintEvent(QPaintEvent* event) override;
 

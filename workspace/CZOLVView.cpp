@@ -217,6 +217,16 @@ void CZOLVView::ShowShapeInfo(int x, int y, const QString& name, float area, flo
 {
     delete m_pShapeInfo;
     m_pShapeInfo = new CShapeInfoDlg(this);
+    // Queued: the click replaces the popup that reports it.
+    connect(
+        m_pShapeInfo, &CShapeInfoDlg::PressedAt, this,
+        [this](QPoint global) {
+            // Only where this picture is what lies beneath (not another window, not a scroll bar).
+            QWidget* top = window();
+            if (top->childAt(top->mapFromGlobal(global)) == viewport())
+                OnLButtonDown(0, viewport()->mapFromGlobal(global));
+        },
+        Qt::QueuedConnection);
     // The popup is a window of its own: it goes where the click was on the screen.
     const QPoint onScreen = viewport()->mapToGlobal(QPoint(x, y));
     m_pShapeInfo->CreateAt(onScreen.x(), onScreen.y());
