@@ -213,20 +213,27 @@ void CZOLVView::OnLButtonDown(unsigned, QPoint point)
     }
 }
 
+// The press goes to the picture window beneath, as a click of its own: the frame is activated
+// and the view answers. Anything else beneath (another window, a scroll bar) takes no click.
+void CZOLVView::OnPressOnShapeInfo(QPoint global)
+{
+    QWidget* top = window();
+    QWidget* beneath = top->childAt(top->mapFromGlobal(global));
+    auto* target = beneath ? qobject_cast<CZOLVView*>(beneath->parentWidget()) : nullptr;
+    if (!target || beneath != target->viewport())
+        return;
+    if (CMDIChildWnd* frame = target->GetParentFrame())
+        frame->MDIActivate();
+    target->setFocus(Qt::MouseFocusReason);
+    target->OnLButtonDown(0, target->viewport()->mapFromGlobal(global));
+}
+
 void CZOLVView::ShowShapeInfo(int x, int y, const QString& name, float area, float perimeter)
 {
     delete m_pShapeInfo;
     m_pShapeInfo = new CShapeInfoDlg(this);
     // Queued: the click replaces the popup that reports it.
-    connect(
-        m_pShapeInfo, &CShapeInfoDlg::PressedAt, this,
-        [this](QPoint global) {
-            // Only where this picture is what lies beneath (not another window, not a scroll bar).
-            QWidget* top = window();
-            if (top->childAt(top->mapFromGlobal(global)) == viewport())
-                OnLButtonDown(0, viewport()->mapFromGlobal(global));
-        },
-        Qt::QueuedConnection);
+    connect(m_pShapeInfo, &CShapeInfoDlg::PressedAt, this, &CZOLVView::OnPressOnShapeInfo, Qt::QueuedConnection);
     // The popup is a window of its own: it goes where the click was on the screen.
     const QPoint onScreen = viewport()->mapToGlobal(QPoint(x, y));
     m_pShapeInfo->CreateAt(onScreen.x(), onScreen.y());

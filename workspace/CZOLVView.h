@@ -50,6 +50,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // A left press on the shape popup, which stands over the picture (screen coordinates).
+    void OnPressOnShapeInfo(QPoint global);
     void KeepFrameInsideArea();
 
     CWindowHandleOwner m_handleOwner;

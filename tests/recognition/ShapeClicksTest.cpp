@@ -29,19 +29,23 @@ protected:
     {
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
-        const std::vector<std::uint8_t> bytes = samples::EncodeBmp8(samples::DrawImg1());
-        const QString path = dir.filePath("Img1.bmp");
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-        file.close();
-        CDocument* doc = app.App()->GetDocTemplates().at(0)->OpenDocumentFile(path);
-        ASSERT_TRUE(doc);
-        view = static_cast<CZOLVView*>(doc->GetFirstView());
+        view = OpenSample("Img1.bmp");
         ASSERT_TRUE(view);
         view->m_searchNames = QStringList{"Cuadrado", "Triangulo"};
     }
     void TearDown() override { app.Stop(); }
+
+    CZOLVView* OpenSample(const QString& name)
+    {
+        const std::vector<std::uint8_t> bytes = samples::EncodeBmp8(samples::DrawImg1());
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return nullptr;
+        file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        file.close();
+        CDocument* doc = app.App()->GetDocTemplates().at(0)->OpenDocumentFile(file.fileName());
+        return doc ? static_cast<CZOLVView*>(doc->GetFirstView()) : nullptr;
+    }
 
     // A left click at a point of the view, given to whatever window is on top there.
     void ClickOnScreen(QPoint inView)
@@ -120,6 +124,55 @@ TEST_F(ShapeClicks, APressOnThePopupBeyondThePictureIsNoClickOnIt)
     QApplication::processEvents();
     EXPECT_EQ(view->m_pShapeInfo, popup.data()) << "the popup stays";
     EXPECT_TRUE(popup && popup->Text().startsWith("Nombre: Hexagono\n"));
+}
+
+// Another picture window brought over the first one lies under the first one's popup: a press
+// there is that window's click, and it is made the active one as a click would.
+TEST_F(ShapeClicks, APressOnThePopupOverAnotherPictureIsThatPicturesClick)
+{
+    CZOLVView* other = OpenSample("Img1r.bmp");
+    ASSERT_TRUE(other);
+    other->m_searchNames = QStringList{"Cuadrado"};
+    view->GetParentFrame()->MDIActivate();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    QPointer<CShapeInfoDlg> popup = view->m_pShapeInfo;
+    ASSERT_TRUE(popup);
+    other->GetParentFrame()->MDIActivate();
+    app.MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+    ASSERT_EQ(QApplication::focusWidget(), other);
+
+    ClickOnScreen(QPoint(60, 60));
+    ASSERT_TRUE(WaitFor([&] { return other->m_pShapeInfo != nullptr; }));
+    EXPECT_EQ(other->m_pShapeInfo->Text(), Popup("Cuadrado", "9.00", "12.00"));
+    EXPECT_EQ(other->m_pShapeInfo->pos(), other->viewport()->mapToGlobal(QPoint(60, 60)));
+    EXPECT_EQ(view->m_pShapeInfo, popup.data()) << "the first window had no click";
+    EXPECT_EQ(app.MainFrame()->GetActiveView(), other);
+    // The offscreen platform activates every window shown, the new popup too: the main window's
+    // own focus child is what the keyboard goes back to.
+    EXPECT_EQ(app.MainFrame()->focusWidget(), other);
+}
+
+// The popup's window is under the pointer, yet the press lands on the picture's active window
+// and the focus goes to it, as for a click straight on the picture.
+TEST_F(ShapeClicks, APressOnThePopupActivatesThePictureBeneath)
+{
+    CZOLVView* other = OpenSample("Otra.bmp");
+    ASSERT_TRUE(other);
+    view->GetParentFrame()->MDIActivate();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    ASSERT_TRUE(view->m_pShapeInfo);
+    other->GetParentFrame()->MDIActivate();
+    other->GetParentFrame()->move(300, 300);
+    app.MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.MainFrame()));
+    ASSERT_EQ(app.MainFrame()->GetActiveView(), other);
+    ASSERT_EQ(QApplication::focusWidget(), other);
+
+    ClickOnScreen(QPoint(150, 60));
+    ASSERT_TRUE(WaitFor([&] { return view->m_pShapeInfo == nullptr; }));
+    EXPECT_EQ(app.MainFrame()->GetActiveView(), view);
+    EXPECT_EQ(app.MainFrame()->focusWidget(), view);
 }
 
 } // namespace
