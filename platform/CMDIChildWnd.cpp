@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMdiArea>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 
@@ -77,9 +78,32 @@ void CMDIChildWnd::DestroyWindow()
         if (CDocument* doc = m_pView->GetDocument())
             doc->RemoveView(m_pView);
     }
+    // As in the desktop's multiple-document frames, the active window's going gives the
+    // activation back to the window the user was in before it, and a maximised one leaves
+    // that window maximised; the area by itself would take the next one in creation order
+    // and show it normal.
+    QMdiArea* area = mdiArea();
+    QPointer<QMdiSubWindow> next;
+    bool wasMaximized = false;
+    if (area && area->activeSubWindow() == this) {
+        wasMaximized = isMaximized();
+        const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = history.crbegin(); it != history.crend(); ++it) {
+            auto* child = qobject_cast<CMDIChildWnd*>(*it);
+            if (child && child != this && !child->IsDestroyed() && !child->isHidden()) {
+                next = child;
+                break;
+            }
+        }
+    }
     hide();
-    if (QMdiArea* area = mdiArea())
+    if (area)
         area->removeSubWindow(this);
+    if (next) {
+        area->setActiveSubWindow(next);
+        if (wasMaximized && !next->isMaximized())
+            next->showMaximized();
+    }
     deleteLater();
 }
 
