@@ -3,6 +3,7 @@
 // them recognises.
 #include "E2eSupport.h"
 
+#include "figure/CBezier.h"
 #include "figure/CBezierDoc.h"
 #include "figure/CBezierView.h"
 #include "resources/resource.h"
@@ -103,6 +104,32 @@ protected:
         EXPECT_EQ(Enabled(ID_RESTORE_IMAGE), !figure);
     }
 
+    // The whole figure dragged with the move tool by one of its anchors.
+    void MoveFigure(CView* view, QPoint d)
+    {
+        auto* figure = qobject_cast<CBezierView*>(view);
+        ASSERT_TRUE(figure);
+        const QPoint from = figure->GetDocument()->m_bezier.m_pPoints[0] - figure->GetDeviceScrollPosition();
+        QTest::mousePress(figure->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(figure->viewport(), from + d / 2);
+        QTest::mouseMove(figure->viewport(), from + d);
+        QTest::mouseRelease(figure->viewport(), Qt::LeftButton, {}, from + d);
+        ASSERT_TRUE(figure->GetDocument()->IsModified());
+    }
+
+    QList<QVariantList> Stored(const QString& name)
+    {
+        return m_dict.Rows("SELECT nro_curva, X1, Y1, X2, Y2, X3, Y3 FROM Curvas WHERE nro_imagen = "
+                           "(SELECT nro_imagen FROM Imagen WHERE nombre = ?) ORDER BY nro_curva",
+                           {name});
+    }
+
+    static QList<QPoint> Points(CView* view)
+    {
+        const CBezier& b = qobject_cast<CBezierView*>(view)->GetDocument()->m_bezier;
+        return QList<QPoint>(b.m_pPoints, b.m_pPoints + b.m_nPoints);
+    }
+
     TempDictionary m_dict;
     AppFixture m_app{m_dict.Folder()};
     CMainFrame* m_frame = nullptr;
@@ -190,6 +217,78 @@ TEST_F(MultiWindowFlow, TwoWindowsOfAPictureWhileOneRecognises)
         Close(left);
     }
     EXPECT_EQ(m_app.Messages().Count(), 0);
+}
+
+
+// "Salir" with pictures, a run in progress and changed figures, one of them in two windows:
+// one question per changed figure, in turn. Cancelar keeps every window, every change not yet
+// saved and the run; No drops a change only when the program really ends.
+TEST_F(MultiWindowFlow, SalirAnsweredInTurnWithSeveralWindows)
+{
+    auto* picture = qobject_cast<CZOLVView*>(OpenPicture("Img1.bmp"));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(OpenPicture("Img2.bmp"));
+    CView* square = OpenFigure("Cuadrado");
+    ASSERT_NO_FATAL_FAILURE(MoveFigure(square, QPoint(8, 6)));
+    ASSERT_TRUE(NewWindow());
+    CView* circle = OpenFigure("Circulo");
+    ASSERT_NO_FATAL_FAILURE(MoveFigure(circle, QPoint(-6, 4)));
+    CView* triangle = OpenFigure("Triangulo");
+    ASSERT_NO_FATAL_FAILURE(MoveFigure(triangle, QPoint(5, -5)));
+    ASSERT_TRUE(OpenFigure("Pentagono"));
+    Activate(picture);
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(picture->m_pJob);
+
+    const QStringList names{"Cuadrado", "Circulo", "Triangulo", "Pentagono"};
+    QList<QList<QVariantList>> stored;
+    for (const QString& n : names)
+        stored << Stored(n);
+    const QList<QPoint> squarePoints = Points(square);
+    const QList<QPoint> trianglePoints = Points(triangle);
+    const int windows = m_frame->GetChildFrames().size();
+    ASSERT_EQ(windows, 7);
+    const QString title = m_frame->windowTitle();
+
+    m_app.Messages().Answer({IDNO, IDYES, IDCANCEL});
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+    EXPECT_EQ(m_app.Messages().Texts(), (QStringList{"¿Guardar cambios a Cuadrado?", "¿Guardar cambios a Circulo?",
+                                                     "¿Guardar cambios a Triangulo?"}));
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->GetChildFrames().size(), windows);
+    EXPECT_EQ(m_frame->GetActiveView(), picture);
+    EXPECT_EQ(m_frame->windowTitle(), title);
+    EXPECT_TRUE(qobject_cast<CBezierView*>(square)->GetDocument()->IsModified()) << "No did not end the program";
+    EXPECT_FALSE(qobject_cast<CBezierView*>(circle)->GetDocument()->IsModified());
+    EXPECT_TRUE(qobject_cast<CBezierView*>(triangle)->GetDocument()->IsModified());
+    EXPECT_EQ(Points(square), squarePoints);
+    EXPECT_EQ(Points(triangle), trianglePoints);
+    EXPECT_EQ(Stored("Cuadrado"), stored[0]);
+    EXPECT_NE(Stored("Circulo"), stored[1]) << "Sí saved";
+    EXPECT_EQ(Stored("Triangulo"), stored[2]);
+    EXPECT_EQ(Stored("Pentagono"), stored[3]);
+    ASSERT_TRUE(WaitFor([&] { return picture->m_pJob == nullptr; }, 30000));
+    EXPECT_FALSE(PictureOf(picture->GetDocument()->m_dib) == ReadGreyFile(Sample("Img1.bmp")))
+        << "the run went on to its end";
+
+    // Only what is still changed is asked about; a cancel at the first question again keeps all.
+    m_app.Messages().Clear();
+    m_app.Messages().Answer({IDCANCEL});
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+    EXPECT_EQ(m_app.Messages().Texts(), QStringList{"¿Guardar cambios a Cuadrado?"});
+    EXPECT_EQ(m_frame->GetChildFrames().size(), windows);
+    EXPECT_TRUE(qobject_cast<CBezierView*>(triangle)->GetDocument()->IsModified());
+
+    const QList<QVariantList> circleSaved = Stored("Circulo");
+    m_app.Messages().Clear();
+    m_app.Messages().Answer({IDNO, IDNO});
+    QPointer<CMainFrame> frame = m_frame;
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+    EXPECT_EQ(m_app.Messages().Texts(), (QStringList{"¿Guardar cambios a Cuadrado?", "¿Guardar cambios a Triangulo?"}));
+    ASSERT_TRUE(WaitFor([&] { return frame.isNull(); }));
+    EXPECT_EQ(Stored("Cuadrado"), stored[0]);
+    EXPECT_EQ(Stored("Circulo"), circleSaved);
+    EXPECT_EQ(Stored("Triangulo"), stored[2]);
 }
 
 } // namespace
