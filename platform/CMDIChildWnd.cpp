@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMdiArea>
-#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 
@@ -81,17 +80,18 @@ void CMDIChildWnd::DestroyWindow()
     // As in the desktop's multiple-document frames, the active window's going gives the
     // activation back to the window the user was in before it, and a maximised one leaves
     // that window maximised; the area by itself would take the next one in creation order
-    // and show it normal.
+    // and show it normal. It is handed over before this one hides, so that the area makes no
+    // choice of its own in between.
     QMdiArea* area = mdiArea();
-    QPointer<QMdiSubWindow> next;
-    bool wasMaximized = false;
     if (area && area->activeSubWindow() == this) {
-        wasMaximized = isMaximized();
+        const bool wasMaximized = isMaximized();
         const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
         for (auto it = history.crbegin(); it != history.crend(); ++it) {
             auto* child = qobject_cast<CMDIChildWnd*>(*it);
             if (child && child != this && !child->IsDestroyed() && !child->isHidden()) {
-                next = child;
+                area->setActiveSubWindow(child);
+                if (wasMaximized && !child->isMaximized())
+                    child->showMaximized();
                 break;
             }
         }
@@ -99,11 +99,6 @@ void CMDIChildWnd::DestroyWindow()
     hide();
     if (area)
         area->removeSubWindow(this);
-    if (next) {
-        area->setActiveSubWindow(next);
-        if (wasMaximized && !next->isMaximized())
-            next->showMaximized();
-    }
     deleteLater();
 }
 

@@ -166,11 +166,20 @@ TEST_F(MultiWindowFlow, ClosingTheActiveWindowGoesBackToTheOneUsedBefore)
         Close(square);
         ExpectFollows(other, maximised ? "ZOLV - [Img2.bmp]" : "ZOLV - Img2.bmp");
         EXPECT_EQ(other->GetParentFrame()->isMaximized(), maximised);
+        // A document of two windows closed with "Cerrar" leaves the user where he was before
+        // either of them.
         Activate(picture);
-        Close(picture);
-        ExpectFollows(other, maximised ? "ZOLV - [Img2.bmp]" : "ZOLV - Img2.bmp");
+        Activate(other);
+        CView* otherSecond = NewWindow();
+        ASSERT_NE(otherSecond, other);
+        Activate(other);
+        QPointer<CView> gone[] = {other, otherSecond};
+        ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Cerrar"));
+        ASSERT_TRUE(WaitFor([&] { return gone[0].isNull() && gone[1].isNull(); }));
+        ExpectFollows(picture, maximised ? "ZOLV - [Img1.bmp]" : "ZOLV - Img1.bmp");
+        EXPECT_EQ(picture->GetParentFrame()->isMaximized(), maximised);
 
-        Close(other);
+        Close(picture);
         EXPECT_EQ(m_frame->GetActiveView(), nullptr);
         EXPECT_EQ(m_frame->windowTitle(), "ZOLV");
         EXPECT_FALSE(MenuBar().contains("Ven&tana"));
