@@ -14,6 +14,8 @@
 #include "workspace/CZOLVView.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QPointer>
 
@@ -298,6 +300,89 @@ TEST_F(MultiWindowFlow, SalirAnsweredInTurnWithSeveralWindows)
     EXPECT_EQ(Stored("Cuadrado"), stored[0]);
     EXPECT_EQ(Stored("Circulo"), circleSaved);
     EXPECT_EQ(Stored("Triangulo"), stored[2]);
+}
+
+
+// The image of a figure open in two windows, renamed or deleted in the image bar, with and
+// without changes in the figure: a new name reaches both windows and the closing question; a
+// deletion closes both without asking and leaves the stored curves as they were.
+TEST_F(MultiWindowFlow, TheImageOfAFigureInTwoWindowsRenamedOrDeleted)
+{
+    struct Case {
+        const char* image;
+        bool changed;
+        bool deleted;
+    };
+    const Case cases[] = {{"Cuadrado", false, false}, {"Circulo", true, false}, {"Triangulo", false, true}, {"Pentagono", true, true}};
+    CView* picture = OpenPicture("Img1.bmp");
+    ASSERT_TRUE(picture);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        const QList<QVariantList> stored = Stored(c.image);
+        CView* first = OpenFigure(c.image);
+        ASSERT_TRUE(qobject_cast<CBezierView*>(first));
+        QPointer<CBezierDoc> doc = qobject_cast<CBezierView*>(first)->GetDocument();
+        const int key = doc->m_nImage;
+        if (c.changed)
+            ASSERT_NO_FATAL_FAILURE(MoveFigure(first, QPoint(7, 7)));
+        CView* second = NewWindow();
+        ASSERT_NE(second, first);
+        const QList<QPoint> points = Points(first);
+        QTreeWidgetItem* item = FindTreeItem(m_tree, c.image);
+        ASSERT_TRUE(item);
+        ASSERT_EQ(m_frame->GetImageBar()->GetSelectedItem(), item) << "still selected by the double click";
+        m_app.Messages().Clear();
+        if (c.deleted) {
+            QPointer<CView> gone[] = {first, second};
+            m_app.Messages().Answer({IDYES});
+            QTest::mouseClick(m_frame->GetImageBar()->findChild<QToolButton*>("button32773"), Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([&] { return gone[0].isNull() && gone[1].isNull(); }));
+            EXPECT_EQ(m_app.Messages().Texts(), QStringList{QStringLiteral("¿Desea eliminar: %1?").arg(c.image)});
+            EXPECT_EQ(Stored(c.image), QList<QVariantList>()) << "the image's row is gone";
+            EXPECT_EQ(m_dict.Rows("SELECT nro_curva, X1, Y1, X2, Y2, X3, Y3 FROM Curvas WHERE nro_imagen = ? ORDER BY nro_curva",
+                                  {key}).size(),
+                      stored.size()) << "its curve records stay";
+            ExpectFollows(picture, "ZOLV - Img1.bmp");
+            continue;
+        }
+        const QString name = QStringLiteral("Nuevo %1").arg(c.image);
+        m_frame->GetImageBar()->EditLabel(item);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : m_tree->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return doc->GetTitle() == name; }));
+        EXPECT_EQ(first->GetParentFrame()->windowTitle(), name + ":1");
+        EXPECT_EQ(second->GetParentFrame()->windowTitle(), name + ":2");
+        Activate(second);
+        ExpectFollows(second, "ZOLV - " + name);
+        EXPECT_EQ(doc->IsModified(), c.changed);
+        EXPECT_EQ(Points(second), points);
+
+        Close(second);
+        EXPECT_EQ(m_app.Messages().Count(), 0) << "the other window still shows the figure";
+        EXPECT_EQ(first->GetParentFrame()->windowTitle(), name);
+        if (c.changed)
+            m_app.Messages().Answer({IDCANCEL});
+        first->GetParentFrame()->close();
+        EXPECT_EQ(m_app.Messages().Texts(),
+                  c.changed ? QStringList{QStringLiteral("¿Guardar cambios a %1?").arg(name)} : QStringList());
+        if (c.changed) {
+            ASSERT_TRUE(first->GetParentFrame()->isVisible()) << "Cancelar keeps the window";
+            EXPECT_EQ(Points(first), points);
+            m_app.Messages().Answer({IDNO});
+            Close(first);
+
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return m_frame->GetChildFrames().size() == 1; }));
+        }
+        EXPECT_EQ(Stored(name), stored);
+        ExpectFollows(picture, "ZOLV - Img1.bmp");
+    }
 }
 
 } // namespace
