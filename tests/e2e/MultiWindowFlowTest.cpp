@@ -385,4 +385,29 @@ TEST_F(MultiWindowFlow, TheImageOfAFigureInTwoWindowsRenamedOrDeleted)
     }
 }
 
+
+// Runs in two pictures at once, one cancelled in its own progress window: the other run is not
+// disturbed, and each window gets its own outcome.
+TEST_F(MultiWindowFlow, CancellingOneOfTwoRunsLeavesTheOther)
+{
+    auto* kept = qobject_cast<CZOLVView*>(OpenPicture("Img1r.bmp"));
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    auto* cancelled = qobject_cast<CZOLVView*>(OpenPicture("Img2r.bmp"));
+    ASSERT_TRUE(cancelled);
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(kept->m_pJob && cancelled->m_pJob);
+    ASSERT_NE(kept->m_progressDlg.GetWindow(), cancelled->m_progressDlg.GetWindow());
+    EXPECT_EQ(kept->m_progressDlg.GetWindow()->windowTitle(), "Img1r.bmp");
+    EXPECT_EQ(cancelled->m_progressDlg.GetWindow()->windowTitle(), "Img2r.bmp");
+    QTest::mouseClick(cancelled->m_progressDlg.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return kept->m_pJob == nullptr && cancelled->m_pJob == nullptr; }, 60000));
+    EXPECT_TRUE(SamePicture(PictureOf(cancelled->GetDocument()->m_dib), ReadGreyFile(Sample("Img2r.bmp"))));
+    EXPECT_FALSE(PictureOf(kept->GetDocument()->m_dib) == ReadGreyFile(Sample("Img1r.bmp")));
+    EXPECT_EQ(kept->m_progressDlg.GetWindow(), nullptr);
+    EXPECT_EQ(cancelled->m_progressDlg.GetWindow(), nullptr);
+    ExpectFollows(cancelled, "ZOLV - Img2r.bmp");
+    EXPECT_EQ(m_app.Messages().Count(), 0);
+}
+
 } // namespace
