@@ -81,9 +81,10 @@ void CMDIChildWnd::DestroyWindow()
     // activation back to the window the user was in before it, and a maximised one leaves
     // that window maximised; the area by itself would take the next one in creation order
     // and show it normal. It is handed over before this one hides, so that the area makes no
-    // choice of its own in between.
+    // choice of its own in between. The current window counts, as for commands: the area has
+    // no active one while another top-level window (a message box) has the focus.
     QMdiArea* area = mdiArea();
-    if (area && area->activeSubWindow() == this) {
+    if (area && area->currentSubWindow() == this) {
         const bool wasMaximized = isMaximized();
         const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
         for (auto it = history.crbegin(); it != history.crend(); ++it) {
