@@ -1,6 +1,7 @@
-// Several pictures and figures open at once: which window the user lands in when one closes,
-// and whether the main title and the menus follow it; two windows of one picture while one of
-// them recognises.
+// Several pictures and figures open at once: which window the user lands in when one closes
+// and whether the main title and the menus follow it, two windows of one picture while one of
+// them recognises, two runs with one cancelled, a figure in two windows whose image is renamed
+// or deleted, and "Salir" answered in turn.
 #include "E2eSupport.h"
 
 #include "figure/CBezier.h"
@@ -15,9 +16,9 @@
 
 #include <QDialog>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QMdiArea>
 #include <QPointer>
+#include <QToolButton>
 
 using namespace e2e;
 
