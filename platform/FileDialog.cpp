@@ -25,6 +25,9 @@ void ShowEveryFileFor(QFileDialog& dialog, const QString& filter)
 QString ShowQtFileDialog(const FileDialogRequest& r)
 {
     QFileDialog dialog(r.owner, r.caption);
+    // A desktop's own dialog would neither show the names without a dot under "*.*" nor speak
+    // the program's language: always Qt's, whatever platform theme is installed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.filters.isEmpty())
