@@ -353,3 +353,63 @@ TEST(CDibDrawing, VeryWideAndVeryTallPictures)
             EXPECT_EQ(boxes.Count(), 0) << qPrintable(what);
         }
 }
+
+TEST(CDibDrawing, LargerHeadersGapsAndMasksDrawAsQtReadsThem)
+{
+    struct Case {
+        const char* name;
+        int bpp;
+        std::uint32_t headerSize, compression;
+        int height, entries;
+        bool colorsUsed;
+        int gap; // bytes between the colour table and the pixels
+        std::uint32_t masks[4];
+    };
+    const Case cases[] = {
+        {"8 bits, version 4 header", 8, 108, BI_RGB, 3, 256, false, 0, {}},
+        {"8 bits, version 5 header, 9 colours", 8, 124, BI_RGB, -3, 9, true, 0, {}},
+        {"4 bits, version 5 header", 4, 124, BI_RGB, 3, 16, false, 0, {}},
+        {"1 bit, gap before the pixels", 1, 40, BI_RGB, 3, 2, false, 10, {}},
+        {"8 bits, gap before the pixels", 8, 40, BI_RGB, -2, 256, false, 6, {}},
+        {"24 bits, version 5 header, gap", 24, 124, BI_RGB, 3, 0, false, 8, {}},
+        {"32 bits, version 5 header", 32, 124, BI_RGB, 3, 0, false, 0, {}},
+        {"16 bits 5-6-5, version 5 header", 16, 124, BI_BITFIELDS, 3, 0, false, 0, {0xF800, 0x07E0, 0x001F, 0}},
+        {"16 bits 5-6-5, top-down", 16, 124, BI_BITFIELDS, -3, 0, false, 0, {0xF800, 0x07E0, 0x001F, 0}},
+        {"32 bits, version 4 header, masks", 32, 108, BI_BITFIELDS, 3, 0, false, 0,
+            {0x00FF0000, 0x0000FF00, 0x000000FF, 0}},
+        {"32 bits, blue in the top byte", 32, 108, BI_BITFIELDS, -2, 0, false, 0,
+            {0x0000FF00, 0x00FF0000, 0xFF000000, 0}},
+    };
+    for (const Case& c : cases)
+        for (int width : {1, 3, 6}) {
+            QRandomGenerator random(std::uint32_t(width + c.bpp + c.headerSize));
+            BmpFields f;
+            f.width = width;
+            f.height = c.height;
+            f.bpp = c.bpp;
+            f.headerSize = c.headerSize;
+            f.compression = c.compression;
+            if (c.entries) {
+                f.palette = RandomPalette(random, c.entries);
+                if (c.colorsUsed)
+                    f.colorsUsed = std::uint32_t(c.entries);
+            }
+            f.pixels = RandomBlock(random, c.bpp, width, std::abs(c.height), std::max(c.entries, 1));
+            f.dataOffset = 14 + c.headerSize + 4 * std::uint32_t(f.palette.size()) + std::uint32_t(c.gap);
+            QByteArray bytes = BuildBmp(f);
+            for (int i = 0; i < 4 && c.compression == BI_BITFIELDS; ++i)
+                Put32(bytes, 54 + 4 * i, c.masks[i]);
+            // The gap holds garbage.
+            for (int i = 0; i < c.gap; ++i)
+                bytes[int(*f.dataOffset) - 1 - i] = char(0xA5);
+            const QString what = QStringLiteral("%1, width %2").arg(c.name).arg(width);
+            const QImage want = QtReads(bytes);
+            ASSERT_FALSE(want.isNull()) << qPrintable(what);
+            MessageBoxRecorder boxes;
+            CDib dib;
+            ASSERT_TRUE(ReadInto(dib, bytes)) << qPrintable(what);
+            EXPECT_EQ(FirstDifference(Drawn(dib), want, Tolerance(bytes)), "") << qPrintable(what);
+            EXPECT_EQ(FirstDifference(QtReads(Saved(dib)), want, Tolerance(bytes)), "") << qPrintable(what) << ", saved";
+            EXPECT_EQ(boxes.Count(), 0) << qPrintable(what);
+        }
+}

@@ -225,3 +225,101 @@ TEST_F(ImageDocument, ClosingAfterARecognitionAsksNothing)
     EXPECT_TRUE(Frames().isEmpty());
     EXPECT_TRUE(Pictures()->GetDocuments().isEmpty());
 }
+
+// Pictures of other depths and layouts are shown as Qt's own reader sees the file, are refused
+// by "Reconocer" without being touched, and "Guardar como" writes what that reader gives back
+// unchanged.
+TEST_F(ImageDocument, PicturesOfEveryKindShowAndSaveAsTheyAre)
+{
+    auto bytesOf = [](int n, std::uint32_t seed) {
+        QByteArray b(n, '\0');
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            b[i] = char(seed >> 16);
+        }
+        return b;
+    };
+    auto picture = [&](int bpp, std::int32_t height, std::uint32_t compression, QByteArray pixels) {
+        BmpFields f;
+        f.width = 7;
+        f.height = height;
+        f.bpp = bpp;
+        f.compression = compression;
+        f.pixels = pixels;
+        if (bpp <= 8)
+            for (int i = 0; i < (1 << bpp); ++i)
+                f.palette.append(qRgb(i * 37 % 256, 255 - i, i * 11 % 256));
+        if (compression != 3)
+            return BuildBmp(f);
+        f.dataOffset = 14 + 40 + 12;
+        QByteArray bytes = BuildBmp(f);
+        Put32(bytes, 54, 0xF800);
+        Put32(bytes, 58, 0x07E0);
+        Put32(bytes, 62, 0x001F);
+        return bytes;
+    };
+    const int rows = 5;
+    struct Case {
+        const char* name;
+        int bpp;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"1 bit", 1, picture(1, rows, 0, bytesOf(4 * rows, 1))},
+        {"4 bits", 4, picture(4, rows, 0, bytesOf(4 * rows, 2))},
+        {"RLE4", 4, picture(4, rows, 2, QByteArray("\x07\x12\x00\x00\x00\x05\x34\x56\x70\x00\x02\x89\x00\x00"
+                                               "\x07\xab\x00\x00\x07\xcd\x00\x00\x07\xef\x00\x01", 26))},
+        {"8 bits, top-down", 8, picture(8, -rows, 0, bytesOf(8 * rows, 3))},
+        {"16 bits", 16, picture(16, rows, 0, bytesOf(16 * rows, 4))},
+        {"16 bits 5-6-5", 16, picture(16, rows, 3, bytesOf(16 * rows, 5))},
+        {"24 bits, top-down", 24, picture(24, -rows, 0, bytesOf(24 * rows, 6))},
+        {"32 bits", 32, picture(32, rows, 0, bytesOf(28 * rows, 7))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage want;
+        ASSERT_TRUE(want.loadFromData(c.bytes, "BMP"));
+        want = want.convertToFormat(QImage::Format_RGB32);
+        // Qt widens 5 and 6-bit channels by a shift alone (31 is 248), the program in full.
+        const int tolerance = c.bpp == 16 ? 7 : 0;
+        auto differs = [&](const QImage& got) {
+            if (got.width() < want.width() || got.height() < want.height())
+                return true;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x) {
+                    const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+                    if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))}) > tolerance)
+                        return true;
+                }
+            return false;
+        };
+
+        CZOLVDoc* doc = Open(Write(QStringLiteral("pic.bmp"), c.bytes));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Messages().Count(), 0);
+        auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+        EXPECT_FALSE(differs(Shown(view)));
+
+        if (c.bpp != 8) {
+            ASSERT_TRUE(Main()->RouteCommand(ID_RECOGNIZE));
+            ASSERT_EQ(Messages().Count(), 1);
+            EXPECT_EQ(Messages().Last().text, QStringLiteral("El formato del bitmap es %1 bpp. Debe ser de 8 bpp")
+                .arg(doc->m_dib.GetBitsPerPixel()));
+            Messages().Clear();
+            QApplication::processEvents();
+            EXPECT_FALSE(differs(Shown(view)));
+        }
+
+        m_nextPath = m_dir.filePath(QStringLiteral("copia.bmp"));
+        QFile::remove(m_nextPath);
+        ASSERT_TRUE(Main()->RouteCommand(57604));
+        EXPECT_EQ(Messages().Count(), 0);
+        QImage saved;
+        ASSERT_TRUE(saved.load(m_nextPath, "BMP"));
+        EXPECT_FALSE(differs(saved.convertToFormat(QImage::Format_RGB32)));
+        EXPECT_EQ(saved.size(), want.size());
+        doc->OnCloseDocument();
+        QApplication::processEvents();
+    }
+}
