@@ -286,3 +286,59 @@ TEST_F(ImageView, APictureLargerThanTheAreaOnOneSideOnlyScrollsAlongThatSide)
         QApplication::processEvents();
     }
 }
+
+// Far along a very wide or very tall picture of another depth, scrolled to its end, the window
+// shows what Qt's own reader makes of the file there.
+TEST_F(ImageView, TheFarEndOfVeryLongPicturesShowsAsQtReadsIt)
+{
+    struct Case {
+        const char* what;
+        int bpp;
+        QSize picture; // negative height: top-down
+    };
+    const Case cases[] = {
+        {"wide, 24 bits, top-down", 24, QSize(70001, -3)},
+        {"tall, 4 bits", 4, QSize(3, 70001)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BmpFields f;
+        f.width = c.picture.width();
+        f.height = c.picture.height();
+        f.bpp = c.bpp;
+        if (c.bpp == 4)
+            for (int i = 0; i < 16; ++i)
+                f.palette.append(qRgb(i * 16, 255 - i * 16, i * 5));
+        const int rowBytes = (c.bpp * f.width + 31) / 32 * 4;
+        f.pixels = QByteArray(rowBytes * std::abs(f.height), '\0');
+        std::uint32_t seed = 9;
+        for (char& b : f.pixels) {
+            seed = seed * 1103515245u + 12345u;
+            b = char(seed >> 16);
+        }
+        const QByteArray bytes = BuildBmp(f);
+        QImage want;
+        ASSERT_TRUE(want.loadFromData(bytes, "BMP"));
+        want = want.convertToFormat(QImage::Format_RGB32);
+
+        CZOLVDoc* doc = Open(Write("largo.bmp", bytes));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Messages().Count(), 0);
+        auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+        QApplication::processEvents();
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        const QPoint scroll = view->GetDeviceScrollPosition();
+        const QImage shown = Shown(view);
+        const QSize seen = shown.size().boundedTo(want.size());
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(scroll + QPoint(seen.width(), seen.height()), QPoint(want.width(), want.height()));
+        int wrong = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                wrong += shown.pixel(x, y) != want.pixel(x + scroll.x(), y + scroll.y());
+        EXPECT_EQ(wrong, 0);
+        doc->OnCloseDocument();
+        QApplication::processEvents();
+    }
+}
