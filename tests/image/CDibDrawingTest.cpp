@@ -86,7 +86,7 @@ std::string FirstDifference(const QImage& got, const QImage& want, int tolerance
 }
 
 // Qt widens a 5 or 6-bit channel by a plain shift (31 becomes 248), the picture by repeating its
-// top bits (31 becomes 255, white stays white): up to 7 apart, always below.
+// top bits (31 becomes 255, white stays white): up to 7 apart, Qt the lower.
 int Tolerance(const QByteArray& bmp)
 {
     return qFromLittleEndian<quint16>(bmp.constData() + 28) == 16 ? 7 : 0;
