@@ -129,6 +129,13 @@ void CZOLVView::OnRecognize()
                        QStringLiteral("Error"), MB_OK | MB_ICONERROR);
         return;
     }
+    CImageBar* bar = nullptr;
+    if (CMDIFrameWnd* main = AfxGetMainWnd())
+        bar = main->findChild<CImageBar*>();
+    // The toolbar and the menu leave a label being edited open: what was typed is written
+    // first, so the run searches for the names the tree goes on to show.
+    if (bar)
+        bar->EndOpenLabelEdit();
     m_pJob = CRecognitionJob::Prepare(doc->m_dib, GetSafeHandle());
     if (!m_pJob) {
         AfxMessageBox(QStringLiteral("No hay memoria suficiente para reconocer la imagen."), MB_OK | MB_ICONERROR, this);
@@ -136,11 +143,9 @@ void CZOLVView::OnRecognize()
     }
 
     m_searchNames.clear();
-    if (CMDIFrameWnd* main = AfxGetMainWnd()) {
-        if (CImageBar* bar = main->findChild<CImageBar*>()) {
-            for (QTreeWidgetItem* item = bar->GetFirstMarkedImage(); item; item = bar->GetNextMarkedImage(item))
-                m_searchNames.append(bar->GetItemName(item));
-        }
+    if (bar) {
+        for (QTreeWidgetItem* item = bar->GetFirstMarkedImage(); item; item = bar->GetNextMarkedImage(item))
+            m_searchNames.append(bar->GetItemName(item));
     }
 
     if (g_bShowProgress) {
