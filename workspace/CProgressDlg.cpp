@@ -137,6 +137,9 @@ void CProgressDlg::SetPercent(int percent)
 
 void CProgressDlg::EndRun()
 {
+    // A kept window outlives its run; its "Cancelar" must not reach a later run it does not
+    // show (one started with "Ver Progreso" off).
+    m_onCancelRun = nullptr;
     if (!m_bKeepOpen)
         DestroyWindow();
 }

@@ -49,7 +49,8 @@ public:
 
     bool m_bKeepOpen = false;
     bool m_bCancelRequested = false;
-    // Called when Cancel is pressed, besides the answer the next progress report gets.
+    // Called when Cancel is pressed during the run, besides the answer the next progress report
+    // gets; EndRun drops it.
     std::function<void()> m_onCancelRun;
     QPointer<QProgressBar> m_progress;
     QPointer<QPlainTextEdit> m_report;

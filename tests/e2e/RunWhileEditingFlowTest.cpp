@@ -360,4 +360,42 @@ TEST_F(RunWhileEditingFlow, ASecondPictureWithOtherMarksDuringTheFirstRun)
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
 
+// A window kept open by "Mantener" stays on the screen with the report of its run; the next
+// run, with "Ver Progreso" off, is not its run: its "Cancelar" must not stop that run, which
+// cannot be cancelled and whose result is applied.
+TEST_F(RunWhileEditingFlow, AKeptWindowDoesNotCancelALaterRunItDoesNotShow)
+{
+    const QString path = Sample("Img1.bmp");
+    const Grey original = ReadGreyFile(path);
+    CZOLVView* view = OpenPicture(path);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(MarkInTree(m_tree, "Cuadrado"));
+    ASSERT_TRUE(Recognize(view));
+    QPointer<QDialog> kept = view->m_progressDlg.GetWindow();
+    ASSERT_TRUE(kept);
+    QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 60000));
+    ASSERT_TRUE(kept);
+    const QString report = view->m_progressDlg.ReportText();
+
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_SHOW_PROGRESS));
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+    ASSERT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), original));
+    ASSERT_TRUE(Recognize(view));
+    ASSERT_TRUE(view->m_pJob);
+    QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 60000));
+    EXPECT_FALSE(SamePicture(PictureOf(view->GetDocument()->m_dib), original)) << "the result is applied";
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(view->m_progressDlg.ReportText(), report) << "the kept window is not this run's";
+
+    // With the window back on, its "Cancelar" stops its own run again.
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_SHOW_PROGRESS));
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+    ASSERT_TRUE(Recognize(view));
+    QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 60000));
+    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), original)) << "cancelled";
+}
+
 } // namespace
