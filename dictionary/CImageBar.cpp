@@ -16,6 +16,15 @@
 namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+
+// After a failure: the failure is what the user is told, not a rollback's own trouble.
+void RollbackQuietly(CRecordset& set)
+{
+    try {
+        set.Rollback();
+    } catch (const CDBException&) {
+    }
+}
 } // namespace
 
 CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
@@ -342,7 +351,15 @@ QTreeWidgetItem* CImageBar::AddImage()
     if (group->parent())
         group = group->parent();
     int key = 0;
+    bool inTransaction = false;
     try {
+        // Another program may have deleted the group this tree still shows: an image stored
+        // under no group would never be shown again. Looked at and added in one transaction,
+        // so that the group cannot go in between.
+        m_imageSet.BeginTrans();
+        inTransaction = true;
+        if (!m_imageSet.RowExists(QStringLiteral("[Grupo]"), QStringLiteral("nro_grupo = ?"), {GetItemData(group)}))
+            throw CDBException(QStringLiteral("El grupo %1 ya no está en el diccionario.").arg(group->text(0)));
         m_imageSet.Open();
         m_imageSet.AddNew();
         m_imageSet.m_nombre = QStringLiteral("Figura");
@@ -351,10 +368,14 @@ QTreeWidgetItem* CImageBar::AddImage()
         m_imageSet.MoveLast();
         key = m_imageSet.m_nro_imagen;
         m_imageSet.Close();
+        m_imageSet.CommitTrans();
+        inTransaction = false;
     } catch (const CDBException& e) {
-        AfxMessageBox(e.m_strDescription, MB_OK);
         if (m_imageSet.IsOpen())
             m_imageSet.Close();
+        if (inTransaction)
+            RollbackQuietly(m_imageSet);
+        AfxMessageBox(e.m_strDescription, MB_OK);
         return nullptr;
     }
     QTreeWidgetItem* item = InsertItem(QStringLiteral("Figura"), key, ICON_IMAGE, ICON_IMAGE, group);
@@ -388,16 +409,34 @@ int CImageBar::DeleteSelected()
         m_imageSet.m_filterParams = {GetItemData(item)};
         set = &m_imageSet;
     }
+    bool inTransaction = false;
+    bool filledElsewhere = false;
     try {
-        set->Open();
-        // A row another program removed already is as good as deleted.
-        if (!set->IsEOF())
-            set->Delete();
-        set->Close();
+        // Another program may have added images to the group this tree shows empty: they would
+        // be left under no group. Looked at and deleted in one transaction.
+        set->BeginTrans();
+        inTransaction = true;
+        filledElsewhere = !item->parent()
+                          && set->RowExists(QStringLiteral("[Imagen]"), QStringLiteral("nro_grupo = ?"), {GetItemData(item)});
+        if (!filledElsewhere) {
+            set->Open();
+            // A row another program removed already is as good as deleted.
+            if (!set->IsEOF())
+                set->Delete();
+            set->Close();
+        }
+        set->CommitTrans();
+        inTransaction = false;
     } catch (const CDBException& e) {
-        AfxMessageBox(e.m_strDescription, MB_OK);
         if (set->IsOpen())
             set->Close();
+        if (inTransaction)
+            RollbackQuietly(*set);
+        AfxMessageBox(e.m_strDescription, MB_OK);
+        return 0;
+    }
+    if (filledElsewhere) {
+        AfxMessageBox(QStringLiteral("El grupo debe estar vacio para ser eliminado"), MB_OK);
         return 0;
     }
     delete item;
