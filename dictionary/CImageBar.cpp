@@ -321,7 +321,11 @@ bool CImageBar::eventFilter(QObject* watched, QEvent* event)
 bool CImageBar::NewGroup()
 {
     int key = 0;
+    bool inTransaction = false;
     try {
+        // A row whose key cannot be read back is not left in the store without a tree item.
+        m_groupSet.BeginTrans();
+        inTransaction = true;
         m_groupSet.Open();
         m_groupSet.AddNew();
         m_groupSet.m_nombre = QStringLiteral("Grupo");
@@ -330,10 +334,14 @@ bool CImageBar::NewGroup()
         m_groupSet.MoveLast();
         key = m_groupSet.m_nro_grupo;
         m_groupSet.Close();
+        m_groupSet.CommitTrans();
+        inTransaction = false;
     } catch (const CDBException& e) {
-        AfxMessageBox(e.m_strDescription, MB_OK);
         if (m_groupSet.IsOpen())
             m_groupSet.Close();
+        if (inTransaction)
+            RollbackQuietly(m_groupSet);
+        AfxMessageBox(e.m_strDescription, MB_OK);
         return false;
     }
     QTreeWidgetItem* item = InsertItem(QStringLiteral("Grupo"), key, ICON_GROUP, ICON_GROUP, nullptr);

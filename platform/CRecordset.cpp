@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
 
 QAtomicInt g_nextConnection;
@@ -71,6 +73,13 @@ QString Describe(const QSqlError& e, const QString& path)
 [[noreturn]] void Throw(const QString& description)
 {
     throw CDBException(description);
+}
+
+QString Unbracketed(const QString& name)
+{
+    QString bare = name;
+    bare.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return bare;
 }
 
 } // namespace
@@ -206,8 +215,11 @@ void CRecordset::RunQuery()
         while (q.next()) {
             std::vector<QVariant> row;
             row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
+            row.push_back(q.value(0));
+            for (int i = 1; i < columns; ++i) {
                 row.push_back(q.value(i));
+                CheckFits(m_fields[i - 1], row.back());
+            }
             rows.push_back(std::move(row));
         }
         if (q.lastError().type() != QSqlError::NoError)
@@ -216,6 +228,27 @@ void CRecordset::RunQuery()
     m_rows = std::move(rows);
     m_nPos = 0;
     m_editMode = EditMode::None;
+}
+
+void CRecordset::CheckFits(const Field& f, const QVariant& v) const
+{
+    if (f.kind == Kind::Text || v.isNull())
+        return;
+    bool number = false;
+    const qlonglong value = v.toLongLong(&number);
+    const int bits = f.kind == Kind::Long ? 32 : 16;
+    const qlonglong top = f.kind == Kind::Long ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint16>::max();
+    const qlonglong bottom = f.kind == Kind::Long ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint16>::min();
+    if (!number || (value >= bottom && value <= top))
+        return;
+    // Its low bits alone would make it another value, and a key would name another row.
+    Throw(QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, fuera de rango para "
+                         "un número entero de %5 bits (de %6 a %7).")
+              .arg(QDir::toNativeSeparators(QFileInfo(GetDefaultDBName()).absoluteFilePath()), Unbracketed(f.column),
+                   Unbracketed(TableName()), v.toString())
+              .arg(bits)
+              .arg(bottom)
+              .arg(top));
 }
 
 void CRecordset::ReadRow(qint64 rowid, std::vector<QVariant>& row)
@@ -229,9 +262,12 @@ void CRecordset::ReadRow(qint64 rowid, std::vector<QVariant>& row)
         ThrowError(q.lastError());
     if (!q.next())
         Throw(QStringLiteral("El registro ya no existe."));
-    row.clear();
-    for (int i = 0; i <= static_cast<int>(m_fields.size()); ++i)
-        row.push_back(q.value(i));
+    std::vector<QVariant> read{q.value(0)};
+    for (int i = 1; i <= static_cast<int>(m_fields.size()); ++i) {
+        read.push_back(q.value(i));
+        CheckFits(m_fields[i - 1], read.back());
+    }
+    row = std::move(read);
 }
 
 QVariant CRecordset::MemberValue(const Field& f) const

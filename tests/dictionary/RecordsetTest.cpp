@@ -503,3 +503,69 @@ TEST(SampleDictionary, FiguresAreWholeAndFitTheWindow)
         EXPECT_GE(expected, 3) << image[1].toString().toStdString();
     }
 }
+
+// A stored number that does not fit its 32-bit member would be read by its low bits: a key of
+// 4294967297 would become 1, and deleting or renaming that row would change row 1 instead.
+TEST(Recordset, StoredNumbersTooWideForTheirMembersAreRefused)
+{
+    struct Case {
+        const char* what;
+        const char* arrange;
+        const char* table; // which recordset opens
+        const char* column;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"a group key past 32 bits", "INSERT INTO Grupo (nro_grupo, nombre) VALUES (4294967297, 'Grande')", "Grupo",
+         "nro_grupo", "4294967297"},
+        {"an image key below 32 bits", "INSERT INTO Imagen (nro_imagen, nombre, nro_grupo) VALUES (-2147483649, 'x', 1)",
+         "Imagen", "nro_imagen", "-2147483649"},
+        {"an image's group one past the top", "UPDATE Imagen SET nro_grupo = 2147483648 WHERE nro_imagen = 1", "Imagen",
+         "nro_grupo", "2147483648"},
+        {"a coordinate stored as a wide real", "UPDATE Curvas SET X2 = 1e10 WHERE nro_imagen = 1", "Curvas", "X2",
+         "10000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDictionary dict(TempDictionary::Sample);
+        ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.arrange)));
+        CGroupSet groups;
+        CImageSet images;
+        CBezierSet curves;
+        CRecordset& set = QByteArray(c.table) == "Grupo" ? static_cast<CRecordset&>(groups)
+                          : QByteArray(c.table) == "Imagen" ? static_cast<CRecordset&>(images)
+                                                            : static_cast<CRecordset&>(curves);
+        try {
+            set.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_strDescription,
+                      QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, fuera de rango "
+                                     "para un número entero de 32 bits (de -2147483648 a 2147483647).")
+                          .arg(QDir::toNativeSeparators(dict.Path()), QString::fromUtf8(c.column),
+                               QString::fromUtf8(c.table), QString::fromUtf8(c.value)));
+        }
+        EXPECT_FALSE(set.IsOpen());
+    }
+
+    // The ends of the range are read as they are.
+    TempDictionary dict(TempDictionary::Empty);
+    ASSERT_TRUE(dict.Exec("INSERT INTO Grupo (nro_grupo, nombre) VALUES (-2147483648, 'abajo'), (2147483647, 'arriba')"));
+    CGroupSet set;
+    set.m_strSort = "nro_grupo";
+    set.Open();
+    EXPECT_EQ(set.m_nro_grupo, std::numeric_limits<qint32>::min());
+    set.MoveNext();
+    EXPECT_EQ(set.m_nro_grupo, std::numeric_limits<qint32>::max());
+    set.Close();
+
+    // The store numbers the next row past the top: its key cannot be read back, and the set
+    // does not take it in by its low bits.
+    set.Open();
+    set.AddNew();
+    set.m_nombre = "nuevo";
+    EXPECT_THROW(set.Update(), CDBException);
+    set.MoveLast();
+    EXPECT_EQ(set.m_nombre, "arriba");
+    EXPECT_EQ(set.m_nro_grupo, std::numeric_limits<qint32>::max());
+}
