@@ -1,0 +1,274 @@
+// Start-up with what a user may have beside the program or in the settings store: a dictionary
+// that is no dictionary, one that is locked, folders with unusual names, settings that are
+// garbage. The program always opens its window, says in Spanish what is wrong, and never
+// writes into or deletes a file that is not its dictionary.
+#include "app/CMainFrame.h"
+#include "app/CZOLVApp.h"
+#include "dictionary/CImageBar.h"
+#include "platform/CRecordset.h"
+#include "platform/Settings.h"
+#include "resources/resource.h"
+#include "support/AppFixture.h"
+#include "support/TempDictionary.h"
+#include "support/WaitFor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <sys/stat.h>
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QTreeWidget* Tree(AppFixture& app) { return app.MainFrame()->GetImageBar()->GetTree(); }
+
+void ClickNewGroup(AppFixture& app)
+{
+    auto* button = app.MainFrame()->GetImageBar()->findChild<QToolButton*>(QStringLiteral("button%1").arg(ID_NEW_GROUP));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// What a folder holds, each entry with its size and content, to tell that nothing was touched.
+QStringList Snapshot(const QString& folder)
+{
+    QStringList entries;
+    const QFileInfoList infos =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& info : infos) {
+        QString entry = info.fileName() + (info.isDir() ? QStringLiteral("/") : QString());
+        if (info.isFile()) {
+            QFile f(info.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                entry += QLatin1Char(' ') + QString::fromLatin1(f.readAll().toHex());
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+void MakeDatabase(const QString& path, const QStringList& statements)
+{
+    const QString name = QStringLiteral("arrange-%1").arg(qHash(path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void CopySample(const QString& path)
+{
+    TempDictionary sample;
+    ASSERT_TRUE(QFile::copy(sample.Path(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+TEST(StartupWithABadDictionary, TheWindowOpensWithAnEmptyTreeSaysWhyAndLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        const char* explanation; // %1 is the dictionary's path
+        bool groupsUsable = false; // only the other tables are wrong: a new group is stored
+    };
+    const char* const cannotOpen = "No se puede abrir el diccionario %1: el archivo no existe o no hay permiso para usarlo.";
+    const char* const lacks = "Al diccionario %1 le falta una tabla o una columna.";
+    const std::vector<Case> cases{
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, cannotOpen},
+        {"a link to nowhere", [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/no/such/file.mdb"), p)); },
+         cannotOpen},
+        {"a text file", [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("Lista de la compra:\npan\nleche\n");
+         }, "El archivo %1 no es un diccionario."},
+        {"an empty file", [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }, lacks},
+        {"another program's database", [](const QString& p) {
+             MakeDatabase(p, {QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nombre TEXT)"),
+                              QStringLiteral("INSERT INTO clientes (nombre) VALUES ('Ana')")});
+         }, lacks},
+        {"a dictionary without its image table", [](const QString& p) {
+             CopySample(p);
+             MakeDatabase(p, {QStringLiteral("DROP TABLE Imagen")});
+         }, lacks, true},
+        {"a dictionary whose images lack a column", [](const QString& p) {
+             CopySample(p);
+             MakeDatabase(p, {QStringLiteral("ALTER TABLE Imagen DROP COLUMN icono")});
+         }, lacks, true},
+        // Read by its low bits it would be group 1, and deleting it would delete that group.
+        {"a group key past 32 bits", [](const QString& p) {
+             CopySample(p);
+             MakeDatabase(p, {QStringLiteral("INSERT INTO Grupo (nro_grupo, nombre) VALUES (4294967297, 'Grande')")});
+         }, "El diccionario %1 tiene en la columna nro_grupo de la tabla Grupo el valor 4294967297, fuera de rango"},
+        // Opening it for reading must not wait for a writer that never comes.
+        {"a named pipe", [](const QString& p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         "Error de lectura o escritura en el diccionario %1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("ZOLV.mdb"));
+        c.make(path);
+        const QStringList before = Snapshot(folder.path());
+        AppFixture app(folder.path());
+
+        ASSERT_TRUE(app.Start());
+        EXPECT_TRUE(app.MainFrame()->isVisible());
+        EXPECT_EQ(Tree(app)->topLevelItemCount(), 0);
+        ASSERT_EQ(app.Messages().Count(), 1);
+        const QString explanation = QString::fromUtf8(c.explanation).arg(path);
+        EXPECT_TRUE(app.Messages().Last().text.startsWith(explanation)) << app.Messages().Last().text.toStdString();
+        EXPECT_EQ(app.Messages().Last().type, MB_OK);
+
+        ClickNewGroup(app);
+        if (c.groupsUsable) {
+            EXPECT_EQ(app.Messages().Count(), 1) << app.Messages().Texts().join(u'|').toStdString();
+            EXPECT_EQ(Tree(app)->topLevelItemCount(), 1);
+            app.Stop();
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{QStringLiteral("ZOLV.mdb")});
+            continue;
+        }
+        // Nor does a new group go into it.
+        EXPECT_EQ(app.Messages().Count(), 2);
+        EXPECT_TRUE(app.Messages().Last().text.startsWith(explanation)) << app.Messages().Last().text.toStdString();
+        EXPECT_EQ(Tree(app)->topLevelItemCount(), 0);
+        app.Stop();
+        EXPECT_EQ(Snapshot(folder.path()), before);
+    }
+}
+
+TEST(StartupWithABadDictionary, ADictionaryLockedByAnotherProgramIsReportedInBoundedTimeAndUsedOnceFree)
+{
+    TempDictionary dict;
+    const int previous = CRecordset::GetBusyTimeout();
+    CRecordset::SetBusyTimeout(200);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        other.setDatabaseName(dict.Path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        AppFixture app(dict.Folder());
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(app.Start());
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_TRUE(app.MainFrame()->isVisible());
+        EXPECT_EQ(Tree(app)->topLevelItemCount(), 0);
+        ASSERT_EQ(app.Messages().Count(), 1);
+        EXPECT_TRUE(app.Messages().Last().text.startsWith(
+            QStringLiteral("El diccionario %1 está bloqueado por otro programa.").arg(dict.Path())))
+            << app.Messages().Last().text.toStdString();
+
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock.finish();
+        other.close();
+        app.Messages().Clear();
+        ClickNewGroup(app);
+        EXPECT_EQ(app.Messages().Count(), 0) << app.Messages().Texts().join(u'|').toStdString();
+        EXPECT_EQ(Tree(app)->topLevelItemCount(), 1);
+        app.Stop();
+        EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Grupo")).toInt(), 3);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    CRecordset::SetBusyTimeout(previous);
+}
+
+TEST(StartupPaths, ADictionaryInAFolderWithSpacesAccentsAndSignsIsReadAndWritten)
+{
+    for (const char* name : {"Mis figuras", "imágenes de Íñigo", "año 2024 #1", "100% ñandú", "¿qué?", "a%20b", "x;y&z"}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir base;
+        const QString folder = base.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/ZOLV.mdb");
+        CopySample(path);
+        AppFixture app(folder);
+        ASSERT_TRUE(app.Start());
+        EXPECT_EQ(app.App()->GetDictionaryPath(), path);
+        EXPECT_EQ(app.Messages().Count(), 0) << app.Messages().Texts().join(u'|').toStdString();
+        EXPECT_EQ(Tree(app)->topLevelItemCount(), 2);
+        ClickNewGroup(app);
+        EXPECT_EQ(Tree(app)->topLevelItemCount(), 3);
+        app.Stop();
+        EXPECT_EQ(TempDictionary::RowsAt(path, QStringLiteral("SELECT count(*) FROM Grupo")).value(0).value(0).toInt(), 3);
+        // The file itself was used: no other one was made beside it or elsewhere under base.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("ZOLV.mdb")});
+        EXPECT_EQ(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QString::fromUtf8(name)});
+    }
+}
+
+TEST(StartupSettings, GarbageInThePlacementEntriesGivesTheFirstRunWindowAndIsMended)
+{
+    struct Case {
+        const char* what;
+        std::function<void(AppFixture&)> spoil;
+    };
+    const auto set = [](const char* key, const QVariant& value) {
+        return [key, value](AppFixture&) {
+            QSettings s(QStringLiteral("ZOLV"), QStringLiteral("ZOLV"));
+            s.setValue(QStringLiteral("Window size/") + QLatin1String(key), value);
+        };
+    };
+    const std::vector<Case> cases{
+        {"Rect empty", set("Rect", QString())},
+        {"Rect a number", set("Rect", 12345)},
+        {"Rect a list", set("Rect", QStringList{QStringLiteral("0010"), QStringLiteral("0010")})},
+        {"Rect letters", set("Rect", QStringLiteral("abcd efgh ijkl mnop"))},
+        {"Rect cut short", set("Rect", QStringLiteral("0010 0010 0500"))},
+        {"Rect a very long run of digits", set("Rect", QString(200000, u'9'))},
+        {"Rect with every field zero", set("Rect", QStringLiteral("0000 0000 0000 0000"))},
+        {"icon a word", set("icon", QStringLiteral("sí"))},
+        {"max a list", set("max", QStringList{QStringLiteral("1"), QStringLiteral("1")})},
+        {"max empty", set("max", QString())},
+        {"the settings file is binary garbage", [](AppFixture& app) {
+             ASSERT_TRUE(QDir().mkpath(app.SettingsFolder() + QStringLiteral("/ZOLV")));
+             QFile f(app.SettingsFolder() + QStringLiteral("/ZOLV/ZOLV.conf"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray("\x00\xff\xfe[Window size\nRect=\"0012 0008\n\x01=\x02\n", 40));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppFixture app;
+        c.spoil(app);
+        ASSERT_TRUE(app.Start());
+        EXPECT_TRUE(app.MainFrame()->isVisible());
+        EXPECT_EQ(app.MainFrame()->windowState(), Qt::WindowNoState);
+        EXPECT_EQ(app.MainFrame()->geometry(), QRect(QPoint(10, 10), QSize(490, 390)));
+        EXPECT_EQ(app.Messages().Count(), 1); // only the missing dictionary
+        app.Stop();
+        EXPECT_EQ(AfxGetProfileString(QStringLiteral("Window size"), QStringLiteral("Rect")),
+                  QStringLiteral("0010 0010 0500 0400"));
+        EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("icon"), -1), 0);
+        EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("max"), -1), 0);
+    }
+}
