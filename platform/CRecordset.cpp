@@ -21,7 +21,8 @@ const char* const kNoCurrentRow = "No hay ningún registro activo.";
 
 // The engine's own texts are English and never name the file: the user first reads in
 // Spanish what is wrong and with which file, then the engine's text for whoever has to mend it.
-QString Explain(int code, const QString& engineText, const QString& path)
+// connected: the connection to the file was open already, so the file itself was there.
+QString Explain(int code, const QString& engineText, const QString& path, bool connected)
 {
     const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     // SQLITE_READONLY_DBMOVED: the connection still holds the file it opened, but the path now
@@ -33,6 +34,12 @@ QString Explain(int code, const QString& engineText, const QString& path)
             .arg(file);
     switch (code & 0xff) { // the primary result code of SQLite
     case 14: // SQLITE_CANTOPEN
+        // The file is open and was read: what cannot be made is the journal beside it, without
+        // which nothing is written.
+        if (connected)
+            return QStringLiteral("No se puede escribir en el diccionario %1: no hay permiso para crear archivos en "
+                                  "su carpeta %2.")
+                .arg(file, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         return QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no hay permiso para usarlo.").arg(file);
     case 26: return QStringLiteral("El archivo %1 no es un diccionario.").arg(file); // SQLITE_NOTADB
     case 11: return QStringLiteral("El diccionario %1 está dañado.").arg(file);      // SQLITE_CORRUPT
@@ -58,7 +65,7 @@ QString Explain(int code, const QString& engineText, const QString& path)
     return QStringLiteral("Error en el diccionario %1.").arg(file);
 }
 
-QString Describe(const QSqlError& e, const QString& path)
+QString Describe(const QSqlError& e, const QString& path, bool connected = false)
 {
     QString text = e.databaseText();
     if (text.isEmpty())
@@ -67,7 +74,7 @@ QString Describe(const QSqlError& e, const QString& path)
         return QStringLiteral("Error desconocido de la base de datos.");
     bool known = false;
     const int code = e.nativeErrorCode().toInt(&known);
-    return QStringLiteral("%1\n(%2)").arg(Explain(known ? code : 0, text, path), text);
+    return QStringLiteral("%1\n(%2)").arg(Explain(known ? code : 0, text, path, connected), text);
 }
 
 [[noreturn]] void Throw(const QString& description)
@@ -394,7 +401,7 @@ void CRecordset::CancelUpdate()
     LoadCurrent();
 }
 
-void CRecordset::ThrowError(const QSqlError& error) const { Throw(Describe(error, GetDefaultDBName())); }
+void CRecordset::ThrowError(const QSqlError& error) const { Throw(Describe(error, GetDefaultDBName(), m_bConnected)); }
 
 void CRecordset::ExecOrThrow(const QString& sql, const QVariantList& params)
 {

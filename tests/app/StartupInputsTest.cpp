@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -199,6 +200,86 @@ TEST(StartupWithABadDictionary, ADictionaryLockedByAnotherProgramIsReportedInBou
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
     CRecordset::SetBusyTimeout(previous);
+}
+
+namespace {
+// Makes a file or folder unchangeable even for a user whose rights ignore file permissions
+// (as the tests may run), and changeable again when it goes.
+class Immutable {
+public:
+    explicit Immutable(const QString& path) : m_path(path)
+    {
+        m_bDone = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
+    }
+    ~Immutable()
+    {
+        if (m_bDone)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool Done() const { return m_bDone; }
+
+private:
+    QString m_path;
+    bool m_bDone = false;
+};
+
+QStringList Stored(const QString& path)
+{
+    QStringList rows;
+    for (const char* sql : {"SELECT 'G', * FROM Grupo ORDER BY nro_grupo", "SELECT 'I', * FROM Imagen ORDER BY nro_imagen"})
+        for (const QVariantList& row : TempDictionary::RowsAt(path, QString::fromLatin1(sql))) {
+            QStringList fields;
+            for (const QVariant& v : row)
+                fields << v.toString();
+            rows << fields.join(u'|');
+        }
+    return rows;
+}
+} // namespace
+
+// The tree is shown from a file that can be read; every change is refused with the reason.
+TEST(StartupWithAReadOnlyDictionary, TheTreeIsShownAndEveryChangeSaysWhyItCannotBeMade)
+{
+    struct Case {
+        const char* what;
+        bool folder; // the folder is read-only rather than the file
+        const char* refusal; // %1 the file, %2 its folder
+    };
+    const Case cases[] = {
+        {"a read-only file", false, "El diccionario %1 es de solo lectura."},
+        {"a file in a read-only folder", true, "No se puede escribir en el diccionario %1: no hay permiso para crear "
+                                               "archivos en su carpeta %2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDictionary dict;
+        const QStringList before = Stored(dict.Path());
+        AppFixture app(dict.Folder());
+        Immutable lock(c.folder ? dict.Folder() : dict.Path());
+        if (!lock.Done())
+            GTEST_SKIP() << "chattr cannot make files unchangeable here";
+        ASSERT_TRUE(app.Start());
+        CImageBar* bar = app.MainFrame()->GetImageBar();
+        QTreeWidget* tree = Tree(app);
+        EXPECT_EQ(app.Messages().Count(), 0) << app.Messages().Texts().join(u'|').toStdString();
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        const QString refusal = QString::fromUtf8(c.refusal).arg(dict.Path(), dict.Folder());
+
+        ClickNewGroup(app);
+        tree->setCurrentItem(tree->topLevelItem(0));
+        EXPECT_EQ(bar->AddImage(), nullptr);
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        app.Messages().Answer({IDYES});
+        EXPECT_EQ(bar->DeleteSelected(), 0);
+        const QStringList texts = app.Messages().Texts();
+        ASSERT_EQ(texts.size(), 4) << texts.join(u'|').toStdString();
+        for (int i : {0, 1, 3})
+            EXPECT_TRUE(texts[i].startsWith(refusal)) << texts[i].toStdString();
+        EXPECT_EQ(tree->topLevelItemCount(), 2);
+        EXPECT_EQ(tree->topLevelItem(0)->childCount(), 6);
+        app.Stop();
+        EXPECT_EQ(Stored(dict.Path()), before);
+    }
 }
 
 TEST(StartupPaths, ADictionaryInAFolderWithSpacesAccentsAndSignsIsReadAndWritten)
