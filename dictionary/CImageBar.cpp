@@ -2,10 +2,13 @@
 
 #include "dictionary/CLabelEditDelegate.h"
 
+#include "platform/core/AppPaths.h"
 #include "platform/core/MessageBox.h"
 #include "resources/Pictures.h"
 #include "resources/resource.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -16,6 +19,15 @@
 namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+
+// A table made by another tool may lack the automatic key: the new row would have none, and
+// no later change through the tree could find it.
+QString Unnumbered(const QString& column, const QString& table)
+{
+    return QStringLiteral("El diccionario %1 no numera las filas nuevas: la columna %2 de la tabla %3 no es un "
+                          "contador automático.")
+        .arg(QDir::toNativeSeparators(QFileInfo(AfxGetDictionaryPath()).absoluteFilePath()), column, table);
+}
 
 // After a failure: the failure is what the user is told, not a rollback's own trouble.
 void RollbackQuietly(CRecordset& set)
@@ -332,6 +344,8 @@ bool CImageBar::NewGroup()
         m_groupSet.Update();
         // The appended row is the last one whatever filter the set still carries.
         m_groupSet.MoveLast();
+        if (m_groupSet.IsFieldNull(&m_groupSet.m_nro_grupo))
+            throw CDBException(Unnumbered(QStringLiteral("nro_grupo"), QStringLiteral("Grupo")));
         key = m_groupSet.m_nro_grupo;
         m_groupSet.Close();
         m_groupSet.CommitTrans();
@@ -374,6 +388,8 @@ QTreeWidgetItem* CImageBar::AddImage()
         m_imageSet.m_nro_grupo = GetItemData(group);
         m_imageSet.Update();
         m_imageSet.MoveLast();
+        if (m_imageSet.IsFieldNull(&m_imageSet.m_nro_imagen))
+            throw CDBException(Unnumbered(QStringLiteral("nro_imagen"), QStringLiteral("Imagen")));
         key = m_imageSet.m_nro_imagen;
         m_imageSet.Close();
         m_imageSet.CommitTrans();
