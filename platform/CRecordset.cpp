@@ -541,9 +541,11 @@ bool CRecordset::RowExists(const QString& table, const QString& condition, const
 void CRecordset::BeginTrans()
 {
     EnsureConnection();
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.transaction())
-        ThrowError(db.lastError());
+    // Writing at once: a transaction that reads first and only then asks to write is refused
+    // outright when another program is writing, where this one waits for it like any write.
+    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        ThrowError(q.lastError());
 }
 
 void CRecordset::CommitTrans()

@@ -76,7 +76,8 @@ public:
     bool RowExists(const QString& table, const QString& condition, const QVariantList& params);
 
     // Transactions on this object's own connection (Open first). After Rollback, Requery:
-    // the rows already read are not rolled back with the store.
+    // the rows already read are not rolled back with the store. BeginTrans takes the write
+    // lock at once, waiting for another program's as any write does.
     void BeginTrans();
     void CommitTrans();
     void Rollback();

@@ -6,7 +6,14 @@
 #include "dictionary/CGroupSet.h"
 #include "dictionary/CImageSet.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -155,4 +162,91 @@ TEST_F(TwoPrograms, RowsAddedByBothKeepTheirOwnKeys)
         EXPECT_EQ(own->childCount(), 2);
         EXPECT_NE(again.Group(QStringLiteral("Ajeno %1").arg(round)), nullptr);
     }
+}
+
+namespace {
+// The other program in the middle of a short change: it holds the write lock from its start
+// until Release, and for holdMs more, then commits.
+class OtherWriter {
+public:
+    OtherWriter(const QString& path, int holdMs)
+    {
+        m_thread = std::thread([this, path, holdMs] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-writer"));
+                db.setDatabaseName(path);
+                QSqlQuery q(db);
+                m_bLocked = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                            && q.exec(QStringLiteral("INSERT INTO Grupo (nombre) VALUES ('Del otro')"));
+                m_bStarted = true;
+                if (m_bLocked) {
+                    while (!m_bReleased)
+                        std::this_thread::yield();
+                    // The other program's change takes this long after this one began waiting.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                    m_bCommitted = q.exec(QStringLiteral("COMMIT"));
+                }
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other-writer"));
+        });
+        while (!m_bStarted)
+            std::this_thread::yield();
+    }
+    ~OtherWriter() { Join(); }
+    bool Locked() const { return m_bLocked; }
+    void Release() { m_bReleased = true; }
+    bool Join()
+    {
+        m_bReleased = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_bCommitted;
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bLocked{false};
+    std::atomic<bool> m_bReleased{false};
+    std::atomic<bool> m_bCommitted{false};
+};
+} // namespace
+
+// A change of the other program that ends well within the waiting time is waited for: the
+// command goes through instead of being refused as locked.
+TEST_F(TwoPrograms, AShortChangeOfTheOtherIsWaitedFor)
+{
+    ASSERT_GE(CRecordset::GetBusyTimeout(), 1500);
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        std::function<bool()> done;
+    };
+    QTreeWidgetItem* cutlery = bar->Group(QStringLiteral("Cubiertos"));
+    const int cutleryImages = cutlery->childCount();
+    const Case cases[] = {
+        {"new group", [&] { bar->NewGroup(); }, [&] { return bar->Group(QStringLiteral("Grupo")) != nullptr; }},
+        {"add image", [&] { bar->Select(cutlery); bar->AddImage(); },
+         [&] { return cutlery->childCount() == cutleryImages + 1; }},
+        {"delete", [&] { bar->Select(bar->Image(QStringLiteral("Tenedor"))); app.Messages().Answer({IDYES}); bar->Delete(); },
+         [&] { return bar->Image(QStringLiteral("Tenedor")) == nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QLineEdit* editor = bar->Editor())
+            QTest::keyClick(editor, Qt::Key_Return);
+        app.Messages().Clear();
+        OtherWriter other(dict.Path(), 300);
+        ASSERT_TRUE(other.Locked());
+        other.Release();
+        c.command();
+        EXPECT_TRUE(other.Join());
+        EXPECT_TRUE(c.done());
+        for (const QString& text : app.Messages().Texts())
+            EXPECT_FALSE(text.contains(QStringLiteral("bloqueado"))) << text.toStdString();
+    }
+    EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Grupo WHERE nombre = 'Del otro'")).toInt(), 3);
+    EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Imagen WHERE nombre = 'Tenedor'")).toInt(), 0);
 }
