@@ -226,7 +226,17 @@ TEST_F(TwoPrograms, AShortChangeOfTheOtherIsWaitedFor)
     };
     QTreeWidgetItem* cutlery = bar->Group(QStringLiteral("Cubiertos"));
     const int cutleryImages = cutlery->childCount();
+    bar->DoubleClick(bar->Image(QStringLiteral("Cuadrado")));
+    ASSERT_EQ(bar->FigureWindows().size(), 1);
+    auto* square = qobject_cast<CBezierDoc*>(bar->FigureWindows()[0]->GetActiveDocument());
+    ASSERT_NE(square, nullptr);
+    const QPoint moved = square->m_bezier.m_pPoints[1] + QPoint(3, 3);
     const Case cases[] = {
+        {"saving a figure", [&] {
+             square->m_bezier.m_pPoints[1] = moved;
+             square->SetModifiedFlag(true);
+             ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_FILE_SAVE));
+         }, [&] { return !square->IsModified(); }},
         {"new group", [&] { bar->NewGroup(); }, [&] { return bar->Group(QStringLiteral("Grupo")) != nullptr; }},
         {"add image", [&] { bar->Select(cutlery); bar->AddImage(); },
          [&] { return cutlery->childCount() == cutleryImages + 1; }},
@@ -247,6 +257,9 @@ TEST_F(TwoPrograms, AShortChangeOfTheOtherIsWaitedFor)
         for (const QString& text : app.Messages().Texts())
             EXPECT_FALSE(text.contains(QStringLiteral("bloqueado"))) << text.toStdString();
     }
-    EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Grupo WHERE nombre = 'Del otro'")).toInt(), 3);
+    EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Grupo WHERE nombre = 'Del otro'")).toInt(), 4);
+    EXPECT_EQ(dict.Rows(QStringLiteral("SELECT X2, Y2 FROM Curvas WHERE nro_imagen = ? AND nro_curva = 0"),
+                        {ImageKey(dict, QStringLiteral("Cuadrado"))}),
+              (QList<QVariantList>{{moved.x(), moved.y()}}));
     EXPECT_EQ(dict.Scalar(QStringLiteral("SELECT count(*) FROM Imagen WHERE nombre = 'Tenedor'")).toInt(), 0);
 }
