@@ -5,10 +5,25 @@
 #include "platform/CWinApp.h"
 #include "platform/core/MessageBox.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+
+namespace {
+// The printer could not be opened: a file that cannot be written is named, since the user
+// chose it and can choose another.
+void ReportPrinterUnavailable(const QPrinter* printer)
+{
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        AfxMessageBox(QStringLiteral("No se puede imprimir: no se puede escribir el archivo \"%1\".")
+                          .arg(QDir::toNativeSeparators(printer->outputFileName())),
+                      MB_OK | MB_ICONEXCLAMATION);
+    else
+        AfxMessageBox(QStringLiteral("No se puede imprimir: la impresora no está disponible."), MB_OK | MB_ICONEXCLAMATION);
+}
+} // namespace
 
 CView::CView(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -85,15 +100,25 @@ void CView::RunPrintJob(bool direct)
     CPrintInfo info;
     info.m_bDirect = direct;
     info.m_pPrinter = AfxGetApp() ? AfxGetApp()->GetPrinter() : nullptr;
-    if (!info.m_pPrinter || !OnPreparePrinting(&info))
+    if (!info.m_pPrinter)
+        return;
+    NameThePrintJob(info.m_pPrinter);
+    if (!OnPreparePrinting(&info))
         return;
     QPainter painter;
     if (!painter.begin(info.m_pPrinter)) {
-        AfxMessageBox(QStringLiteral("No se puede imprimir: la impresora no está disponible."), MB_OK | MB_ICONEXCLAMATION);
+        ReportPrinterUnavailable(info.m_pPrinter);
         return;
     }
     PrintPages(&painter, &info, info.m_pPrinter);
     painter.end();
+}
+
+void CView::NameThePrintJob(QPrinter* printer) const
+{
+    // The print queue and a PDF file's title show the document, not a nameless job.
+    if (m_pDocument)
+        printer->setDocName(m_pDocument->GetTitle());
 }
 
 void CView::OnFilePrint() { RunPrintJob(false); }
@@ -105,6 +130,7 @@ void CView::OnFilePrintPreview()
     QPrinter* printer = AfxGetApp() ? AfxGetApp()->GetPrinter() : nullptr;
     if (!printer)
         return;
+    NameThePrintJob(printer);
     CPrintInfo prepare;
     prepare.m_bPreview = true;
     prepare.m_pPrinter = printer;
@@ -115,7 +141,13 @@ void CView::OnFilePrintPreview()
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, prepare](QPrinter* device) {
         CPrintInfo info = prepare;
         info.m_pPrinter = device;
-        QPainter painter(device);
+        // The preview's own print button prints through here too; a printer that does not
+        // open must not pass for a page printed.
+        QPainter painter;
+        if (!painter.begin(device)) {
+            ReportPrinterUnavailable(device);
+            return;
+        }
         PrintPages(&painter, &info, device);
     });
     preview.exec();

@@ -63,6 +63,7 @@ protected:
 private:
     friend class CDocument;
     void RunPrintJob(bool direct);
+    void NameThePrintJob(QPrinter* printer) const;
 
     CDocument* m_pDocument = nullptr;
 };
