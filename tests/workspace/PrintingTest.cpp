@@ -142,6 +142,12 @@ TEST_F(Printing, AFileThatCannotBeWrittenIsReportedWhicheverWayItIsPrinted)
         EXPECT_EQ(Messages().Texts(), QStringList{expected}) << c.what;
         EXPECT_FALSE(QFile::exists(bad)) << c.what;
     }
+    // A file that can be written: the preview's print button prints the one page, silently.
+    Messages().Clear();
+    Printer()->setOutputFileName(m_dir.filePath("salida.pdf"));
+    cases[2].print();
+    EXPECT_EQ(PageCount(ReadBytes(Pdf())), 1);
+    EXPECT_EQ(Messages().Count(), 0);
 }
 
 // What the printer set-up chooses is what the next print uses, directly or through the dialog.
