@@ -97,8 +97,11 @@ TEST_F(Printing, ThePrintDialogPrintsOnePageNamedAfterTheDocument)
     EXPECT_TRUE(bytes.contains("/Width 300"));
     EXPECT_TRUE(bytes.contains("/Height 40"));
     EXPECT_EQ(Messages().Count(), 0);
-    // The job carries the window's document title (a PDF file keeps it as its title).
-    EXPECT_EQ(Printer()->docName(), QStringLiteral("print.bmp"));
+    // The job carries the document's title, which a PDF file keeps as its own (UTF-16).
+    QByteArray title("/Title (\xFE\xFF");
+    for (const char ch : QByteArray("print.bmp"))
+        title.append('\0').append(ch);
+    EXPECT_TRUE(bytes.contains(title.append(')')));
 }
 
 // A printer that cannot be opened (here a PDF file in a folder that does not exist) is told,
