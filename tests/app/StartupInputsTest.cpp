@@ -334,7 +334,8 @@ TEST(StartupSettings, GarbageInThePlacementEntriesGivesTheFirstRunWindowAndIsMen
              ASSERT_TRUE(QDir().mkpath(app.SettingsFolder() + QStringLiteral("/ZOLV")));
              QFile f(app.SettingsFolder() + QStringLiteral("/ZOLV/ZOLV.conf"));
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(QByteArray("\x00\xff\xfe[Window size\nRect=\"0012 0008\n\x01=\x02\n", 40));
+             static const char garbage[] = "\x00\xff\xfe[Window size\nRect=\"0012 0008\n\x01=\x02\n";
+             f.write(garbage, sizeof garbage - 1);
          }},
     };
     for (const Case& c : cases) {
