@@ -1,0 +1,225 @@
+// The figure view on screens of other resolutions and with Qt's scaling. Each case runs the
+// ScaledFigureView tests again in a child started with the screen it describes, because a scale
+// factor is fixed before the application object exists; in this process they run on the plain
+// screen.
+#include <QMdiArea>
+#include "FigureViewSupport.h"
+#include "StoredCurves.h"
+
+#include "resource.h"
+#include "support/AppFixture.h"
+#include "support/TempDictionary.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Points = std::vector<QPoint>;
+Points FigurePoints(const CBezier& b) { return Points(b.m_pPoints, b.m_pPoints + b.m_nPoints); }
+
+// Hundredths of a millimetre to pixels at dpi pixels per inch, to the nearest pixel.
+int Pixels(int himetric, int dpi) { return int(std::lround(himetric / 2540.0 * dpi)); }
+
+// The sample's square "Cuadrado" (image 1), anchors (130, 80), (330, 80), (330, 280), (130, 280).
+class ScaledFigureView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.Start());
+        doc = OpenFigure(app.App(), 1, QStringLiteral("Cuadrado"));
+        ASSERT_NE(doc, nullptr);
+        view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(doc->m_bezier.m_nPoints, 13);
+        app.MainFrame()->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        viewport = view->viewport();
+        // The child must really be on the screen it was started for.
+        if (qEnvironmentVariableIsSet("ZOLV_EXPECT_DPI"))
+            ASSERT_EQ(view->logicalDpiX(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPI"));
+        if (qEnvironmentVariableIsSet("ZOLV_EXPECT_DPR"))
+            ASSERT_EQ(view->devicePixelRatio(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPR"));
+        FrameOf(doc)->resize(500, 400);
+        ASSERT_TRUE(WaitFor([&] { return viewport->visibleRegion() == QRegion(viewport->rect()); }));
+        paints = std::make_unique<PaintRecorder>(viewport);
+        paints->Settle();
+    }
+    void TearDown() override
+    {
+        paints.reset();
+        app.Messages().Answer({IDNO, IDNO, IDNO});
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, to);
+        paints->WaitForPaint();
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    }
+    // One drag step, left to the view's own partial repaint.
+    void StepTo(QPoint client)
+    {
+        const int before = paints->Count();
+        QTest::mouseMove(viewport, client);
+        ASSERT_TRUE(WaitFor([&] { return paints->Count() > before; }));
+        QCoreApplication::processEvents();
+    }
+    QPoint Scroll() const { return QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()); }
+    // What the screen holds of the view, as left by the repaints so far (not drawn afresh).
+    QImage OnScreen() const
+    {
+        QWidget* top = viewport->window();
+        const QPoint at = viewport->mapTo(top, QPoint(0, 0));
+        const QImage whole = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = viewport->devicePixelRatio();
+        return whole.copy(QRect(at * dpr, viewport->size() * dpr));
+    }
+    // The view drawn whole, as a full repaint would show it.
+    QImage Fresh() const
+    {
+        viewport->repaint();
+        return OnScreen();
+    }
+
+    TempDictionary dict{TempDictionary::Sample};
+    AppFixture app{dict.Folder()};
+    CBezierDoc* doc = nullptr;
+    CBezierView* view = nullptr;
+    QWidget* viewport = nullptr;
+    std::unique_ptr<PaintRecorder> paints;
+};
+
+} // namespace
+
+TEST_F(ScaledFigureView, ScrollSizesAreTwoHundredByThreeHundredMillimetresAtTheViewsResolution)
+{
+    const int dx = view->logicalDpiX();
+    const int dy = view->logicalDpiY();
+    EXPECT_EQ(view->GetDeviceTotalSize(), QSize(Pixels(20000, dx), Pixels(30000, dy)));
+    EXPECT_EQ(view->horizontalScrollBar()->pageStep(), Pixels(10000, dx));
+    EXPECT_EQ(view->verticalScrollBar()->pageStep(), Pixels(15000, dy));
+    EXPECT_EQ(view->horizontalScrollBar()->singleStep(), Pixels(400, dx));
+    EXPECT_EQ(view->verticalScrollBar()->singleStep(), Pixels(600, dy));
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), Pixels(20000, dx) - viewport->width());
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), Pixels(30000, dy) - viewport->height());
+}
+
+TEST_F(ScaledFigureView, SavingAnUneditedFigureWritesBackTheStoredRows)
+{
+    const QList<QVariantList> before = StoredRows(dict, 1);
+    ASSERT_EQ(before.size(), 4);
+    // Scrolled about, repainted, tools switched: nothing of this is an edit.
+    view->horizontalScrollBar()->setValue(37);
+    view->verticalScrollBar()->setValue(53);
+    ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_TOOL_EDIT));
+    paints->Settle();
+    ASSERT_TRUE(doc->OnSaveDocument(QString()));
+    EXPECT_EQ(StoredRows(dict, 1), before);
+}
+
+// Anchor (330, 80) dragged by a few pixels, from the scroll origin and from two scrolled
+// positions: it moves by exactly that many pixels and its handles follow.
+TEST_F(ScaledFigureView, ADragMovesTheAnchorByThePixelsDraggedAtEveryScrollPosition)
+{
+    ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_TOOL_EDIT));
+    const struct {
+        QPoint scroll, drag;
+    } cases[] = {{{0, 0}, {7, -5}}, {{40, 30}, {-3, 11}}, {{121, 93}, {1, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scroll.x());
+        view->horizontalScrollBar()->setValue(c.scroll.x());
+        view->verticalScrollBar()->setValue(c.scroll.y());
+        ASSERT_EQ(Scroll(), c.scroll);
+        paints->Settle();
+        Points expected = FigurePoints(doc->m_bezier);
+        // Grabbed 2 pixels off the anchor's centre, within the hit tolerance.
+        const QPoint at = expected[3] - c.scroll + QPoint(2, -2);
+        Drag(at, at + c.drag);
+        ASSERT_TRUE(doc->m_bezier.m_bSelected);
+        EXPECT_EQ(doc->m_bezier.m_nSelected, 3);
+        expected[3] = expected[3] + QPoint(2, -2) + c.drag;
+        expected[2] += QPoint(2, -2) + c.drag;
+        expected[4] += QPoint(2, -2) + c.drag;
+        EXPECT_EQ(FigurePoints(doc->m_bezier), expected);
+    }
+}
+
+TEST_F(ScaledFigureView, ADragLeavesNoTracesOnTheScreen)
+{
+    view->horizontalScrollBar()->setValue(20);
+    view->verticalScrollBar()->setValue(10);
+    paints->Settle();
+    ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_TOOL_EDIT));
+    paints->Settle();
+    // Anchor (330, 80) dragged in steps, then the whole figure with the move tool.
+    const QPoint anchor = QPoint(330, 80) - Scroll();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, anchor);
+    for (int step = 1; step <= 4; ++step) {
+        StepTo(anchor + step * QPoint(9, 7));
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, anchor + QPoint(36, 28));
+    const QImage afterAnchor = OnScreen();
+    ASSERT_FALSE(afterAnchor.isNull());
+    ASSERT_EQ(afterAnchor.size(), viewport->size() * viewport->devicePixelRatio());
+    EXPECT_TRUE(afterAnchor == Fresh()) << "anchor drag";
+
+    ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_TOOL_MOVE));
+    paints->Settle();
+    const QPoint onLeftSide = QPoint(130, 180) - Scroll();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, onLeftSide);
+    ASSERT_TRUE(doc->m_bezier.m_bDragging);
+    for (int step = 1; step <= 3; ++step) {
+        StepTo(onLeftSide + step * QPoint(-5, 13));
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onLeftSide + QPoint(-15, 39));
+    const QImage afterFigure = OnScreen();
+    EXPECT_TRUE(afterFigure == Fresh()) << "figure drag";
+}
+
+// Runs this file's tests again in a child on a screen of the given kind.
+TEST(FigureViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
+{
+    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
+        GTEST_SKIP() << "already the child";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A screen large enough for the main window with the figure window inside it.
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"screens":[{"name":"big","x":0,"y":0,"width":2400,"height":2000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    f.close();
+    const struct {
+        const char* name;
+        QStringList env;
+    } cases[] = {
+        {"120 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=120", "ZOLV_EXPECT_DPI=120"}},
+        {"144 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=144", "ZOLV_EXPECT_DPI=144"}},
+        {"192 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=192", "ZOLV_EXPECT_DPI=192"}},
+        {"scale 2", {"QT_SCALE_FACTOR=2", "ZOLV_EXPECT_DPR=2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZOLV_SCALED_CHILD", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+        for (const QString& kv : c.env)
+            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ScaledFigureView.*"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests.")) << output.toStdString();
+    }
+}
