@@ -2,6 +2,7 @@
 
 #include "platform/CMDIChildWnd.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -33,10 +34,36 @@ void CScrollView::SetScrollSizes(int nMapMode, QSize sizeTotal, QSize sizePage, 
         m_lineLog.setWidth(m_pageLog.width() / 10);
     if (m_lineLog.height() == 0)
         m_lineLog.setHeight(m_pageLog.height() / 10);
+    m_dpi = QSize(logicalDpiX(), logicalDpiY());
     m_totalDev = LogicalToDevice(m_totalLog);
     m_pageDev = LogicalToDevice(m_pageLog);
     m_lineDev = LogicalToDevice(m_lineLog);
     UpdateBars();
+    Invalidate();
+}
+
+bool CScrollView::event(QEvent* event)
+{
+    const bool result = CView::event(event);
+    if (event->type() == QEvent::ScreenChangeInternal)
+        OnResolutionChanged();
+    return result;
+}
+
+void CScrollView::OnResolutionChanged()
+{
+    const QSize dpi(logicalDpiX(), logicalDpiY());
+    if (m_nMapMode != MM_HIMETRIC || m_dpi.isEmpty() || dpi == m_dpi)
+        return;
+    const QPoint dev = GetDeviceScrollPosition();
+    const QPoint logical(int((static_cast<long long>(dev.x()) * 2540 + m_dpi.width() / 2) / m_dpi.width()),
+                         int((static_cast<long long>(dev.y()) * 2540 + m_dpi.height() / 2) / m_dpi.height()));
+    m_dpi = dpi;
+    m_totalDev = LogicalToDevice(m_totalLog);
+    m_pageDev = LogicalToDevice(m_pageLog);
+    m_lineDev = LogicalToDevice(m_lineLog);
+    UpdateBars();
+    ScrollToPosition(logical);
     Invalidate();
 }
 

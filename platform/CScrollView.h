@@ -48,13 +48,19 @@ public:
     void OnPrepareDC(QPainter* pDC, CPrintInfo* pInfo = nullptr) override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     void UpdateBars();
+    // A window taken to a screen of another resolution: sizes in hundredths of a millimetre
+    // become the new screen's pixels, and the view keeps showing the same place.
+    void OnResolutionChanged();
 
     int m_nMapMode = MM_TEXT;
     QSize m_totalLog, m_pageLog, m_lineLog;
     QSize m_totalDev, m_pageDev, m_lineDev;
+    // The resolution the device sizes were worked out for.
+    QSize m_dpi;
 };

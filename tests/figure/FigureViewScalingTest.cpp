@@ -183,6 +183,30 @@ TEST_F(ScaledFigureView, ADragLeavesNoTracesOnTheScreen)
     EXPECT_TRUE(afterFigure == Fresh()) << "figure drag";
 }
 
+// The main window taken to a second screen of another resolution: the scroll sizes are those
+// of the new screen, and the scroll position keeps its place in millimetres.
+TEST_F(ScaledFigureView, ScrollSizesFollowTheWindowToAScreenOfAnotherResolution)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "one screen only";
+    view->ScrollToPosition(QPoint(2540, 2540)); // an inch from the top-left corner
+    const int before = view->logicalDpiX();
+    ASSERT_EQ(view->GetDeviceScrollPosition(), QPoint(before, before));
+    QWidget* top = view->window();
+    top->showNormal();
+    top->windowHandle()->setScreen(screens.last());
+    top->move(screens.last()->geometry().topLeft() + QPoint(10, 10));
+    top->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return view->logicalDpiX() != before; }));
+    const int dpi = view->logicalDpiX();
+    ASSERT_TRUE(WaitFor([&] { return view->GetDeviceTotalSize() == QSize(Pixels(20000, dpi), Pixels(30000, dpi)); }));
+    EXPECT_EQ(view->horizontalScrollBar()->pageStep(), Pixels(10000, dpi));
+    EXPECT_EQ(view->verticalScrollBar()->singleStep(), Pixels(600, dpi));
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), Pixels(20000, dpi) - viewport->width());
+    EXPECT_EQ(view->GetScrollPosition(), QPoint(2540, 2540));
+}
+
 // Runs this file's tests again in a child on a screen of the given kind.
 TEST(FigureViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
 {
@@ -196,30 +220,40 @@ TEST(FigureViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(R"({"screens":[{"name":"big","x":0,"y":0,"width":2400,"height":2000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
     f.close();
+    const QString two = dir.filePath(QStringLiteral("screens.json"));
+    QFile g(two);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(R"({"screens":[{"name":"a","x":0,"y":0,"width":2400,"height":2000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
+            R"({"name":"b","x":2400,"y":0,"width":2400,"height":2000,"logicalDpi":144,"logicalBaseDpi":96,"dpr":1}]})");
+    g.close();
     const struct {
         const char* name;
         QStringList env;
+        const char* tests = "ScaledFigureView.*:-*AnotherResolution";
+        const char* passed = "[  PASSED  ] 4 tests.";
+        QString screens = QString();
     } cases[] = {
         {"120 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=120", "ZOLV_EXPECT_DPI=120"}},
         {"144 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=144", "ZOLV_EXPECT_DPI=144"}},
         {"192 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=192", "ZOLV_EXPECT_DPI=192"}},
         {"scale 2", {"QT_SCALE_FACTOR=2", "ZOLV_EXPECT_DPR=2"}},
+        {"96 dpi, then 144 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0"}, "*AnotherResolution", "[  PASSED  ] 1 test.", two},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ZOLV_SCALED_CHILD", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + (c.screens.isEmpty() ? config : c.screens));
         for (const QString& kv : c.env)
             env.insert(kv.section('=', 0, 0), kv.section('=', 1));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ScaledFigureView.*"});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + c.tests});
         ASSERT_TRUE(child.waitForFinished(120000));
         const QByteArray output = child.readAll();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 4 tests.")) << output.toStdString();
+        EXPECT_TRUE(output.contains(c.passed)) << output.toStdString();
     }
 }
