@@ -16,7 +16,11 @@ CMDIChildWnd::CMDIChildWnd()
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     // A document type without an icon of its own shows a plain document, not the toolkit's logo.
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    // One icon for every frame: each new icon would leave its pictures in the toolkit's pixmap
+    // cache, which then grows with every window opened until it is full. Never freed, since
+    // pixmaps must not outlive the application object.
+    static const QIcon* const icon = new QIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    setWindowIcon(*icon);
 }
 
 CMDIChildWnd::~CMDIChildWnd() = default;
