@@ -37,7 +37,6 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
-#include <latch>
 #include <numeric>
 #include <ostream>
 #include <tuple>
@@ -108,8 +107,9 @@ long ResidentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Threads of the program's own, apart from the idle threads Qt's shared pool keeps for a while
-// after image conversions (bounded by the pool's size, checked on their own).
+// Threads of the program's own, apart from the idle threads Qt's pools (the shared one and the
+// toolkit's own for image conversions) keep for a while after use: bounded by the pools' sizes,
+// checked on their own.
 bool IsPoolThread(const QString& task)
 {
     QFile f(QStringLiteral("/proc/self/task/%1/comm").arg(task));
@@ -176,9 +176,11 @@ Counts Take(CMainFrame* frame)
     c.runs = CRecognitionJob::RunningCount();
     c.poolThreads = QThreadPool::globalInstance()->activeThreadCount();
     c.threads = ThreadCount(false);
-    c.poolWithinBounds = ThreadCount(true) <= QThreadPool::globalInstance()->maxThreadCount();
+    const int pooled = ThreadCount(true);
+    c.poolWithinBounds = pooled <= 2 * QThreadPool::globalInstance()->maxThreadCount();
     c.figureWindows = frame->GetFigureWindowCount();
-    c.liveObjects = hooks::g_live.load();
+    // A pool thread is two objects: the thread and its event dispatcher.
+    c.liveObjects = hooks::g_live.load() - 2 * pooled;
     return c;
 }
 
@@ -211,15 +213,6 @@ protected:
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
         g_bShowProgress = true;
         hooks::Install();
-        // Qt's shared pool (image conversions) starts and ends threads, objects of their own, as
-        // it sees fit: all of them are started now and kept for the test.
-        QThreadPool* pool = QThreadPool::globalInstance();
-        m_nPoolExpiry = pool->expiryTimeout();
-        pool->setExpiryTimeout(-1);
-        std::latch all(pool->maxThreadCount());
-        for (int i = 0; i < pool->maxThreadCount(); ++i)
-            pool->start([&all] { all.arrive_and_wait(); });
-        pool->waitForDone();
         ASSERT_TRUE(m_app.Start());
         m_frame = m_app.MainFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
@@ -231,7 +224,6 @@ protected:
         EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
         g_bShowProgress = true;
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_nDoubleClick);
-        QThreadPool::globalInstance()->setExpiryTimeout(m_nPoolExpiry);
     }
 
     // The counts come back to the baseline once the event loop has done what was left to do
@@ -314,7 +306,6 @@ protected:
     }
 
     int m_nDoubleClick = 0;
-    int m_nPoolExpiry = 0;
     TempDictionary m_dict;
     AppFixture m_app{m_dict.Folder()};
     CMainFrame* m_frame = nullptr;
