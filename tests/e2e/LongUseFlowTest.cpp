@@ -317,6 +317,28 @@ protected:
 constexpr long kMemorySlackKb = 12 * 1024;
 constexpr long kHeapSlackKb = 384;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsMeasured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+
+// Under the address sanitizer freed blocks wait in its quarantine and the allocator is its own,
+// so neither measure means anything there; its leak check covers that build instead.
+void ExpectMemoryBack(long residentBefore, long heapBefore)
+{
+    if (!kMemoryIsMeasured)
+        return;
+    EXPECT_LT(ResidentKb() - residentBefore, kMemorySlackKb);
+    EXPECT_LT(HeapKb() - heapBefore, kHeapSlackKb);
+}
+
 TEST_F(LongUse, OpeningAndClosingAPicture)
 {
     const QString path = Sample("Img1.bmp");
@@ -339,8 +361,7 @@ TEST_F(LongUse, OpeningAndClosingAPicture)
 
     }
     EXPECT_TRUE(BackTo(baseline));
-    EXPECT_LT(ResidentKb() - memory, kMemorySlackKb);
-    EXPECT_LT(HeapKb() - heap, kHeapSlackKb);
+    ExpectMemoryBack(memory, heap);
     EXPECT_TRUE(DoesNotSlowDown(ns));
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
@@ -399,8 +420,7 @@ TEST_F(LongUse, RecognisingInOneWindow)
 
     }
     EXPECT_TRUE(BackTo(baseline));
-    EXPECT_LT(ResidentKb() - memory, kMemorySlackKb);
-    EXPECT_LT(HeapKb() - heap, kHeapSlackKb);
+    ExpectMemoryBack(memory, heap);
     EXPECT_TRUE(DoesNotSlowDown(ns));
     EXPECT_TRUE(g_bShowProgress);
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
@@ -438,8 +458,7 @@ TEST_F(LongUse, OpeningAndClosingAFigureFromTheImageBar)
 
     }
     EXPECT_TRUE(BackTo(baseline));
-    EXPECT_LT(ResidentKb() - memory, kMemorySlackKb);
-    EXPECT_LT(HeapKb() - heap, kHeapSlackKb);
+    ExpectMemoryBack(memory, heap);
     EXPECT_TRUE(DoesNotSlowDown(ns));
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
@@ -486,8 +505,7 @@ TEST_F(LongUse, AddingAndDeletingImages)
     EXPECT_TRUE(BackTo(baseline));
     EXPECT_EQ(int(m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive).size()), items);
     EXPECT_EQ(m_dict.Scalar(QStringLiteral("SELECT count(*) FROM Imagen")), images);
-    EXPECT_LT(ResidentKb() - memory, kMemorySlackKb);
-    EXPECT_LT(HeapKb() - heap, kHeapSlackKb);
+    ExpectMemoryBack(memory, heap);
     EXPECT_TRUE(DoesNotSlowDown(ns));
     // One question for each deletion, and nothing else.
     EXPECT_EQ(m_app.Messages().Count(), 203);
@@ -534,8 +552,7 @@ TEST_F(LongUse, RenamingOneImage)
     EXPECT_TRUE(BackTo(baseline));
     EXPECT_EQ(m_dict.Scalar(QStringLiteral("SELECT nombre FROM Imagen WHERE nro_imagen = ?"), {key}).toString(),
               item->text(0));
-    EXPECT_LT(ResidentKb() - memory, kMemorySlackKb);
-    EXPECT_LT(HeapKb() - heap, kHeapSlackKb);
+    ExpectMemoryBack(memory, heap);
     EXPECT_TRUE(DoesNotSlowDown(ns));
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
@@ -579,8 +596,7 @@ TEST_F(LongUse, TogglingTheBars)
 
     }
     EXPECT_TRUE(BackTo(baseline));
-    EXPECT_LT(ResidentKb() - memory, kMemorySlackKb);
-    EXPECT_LT(HeapKb() - heap, kHeapSlackKb);
+    ExpectMemoryBack(memory, heap);
     EXPECT_TRUE(DoesNotSlowDown(ns));
 }
 
@@ -633,8 +649,7 @@ TEST_F(LongUse, OpeningTheOptionsDialogAndTheAboutBox)
 
     }
     EXPECT_TRUE(BackTo(baseline));
-    EXPECT_LT(ResidentKb() - memory, kMemorySlackKb);
-    EXPECT_LT(HeapKb() - heap, kHeapSlackKb);
+    ExpectMemoryBack(memory, heap);
     EXPECT_TRUE(DoesNotSlowDown(ns));
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
