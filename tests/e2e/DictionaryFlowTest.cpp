@@ -21,21 +21,18 @@ using namespace e2e;
 
 namespace {
 
-class DictionaryFlow : public ::testing::Test {
+class DictionaryFlow : public ProgramFlow {
 protected:
     void SetUp() override
     {
         // A click on the selected label starts editing after this long: keep it short.
         m_nDoubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
-        ASSERT_TRUE(m_app.Start());
-        m_frame = m_app.MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
-        m_tree = m_frame->GetImageBar()->GetTree();
+        ProgramFlow::SetUp();
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
+        ProgramFlow::TearDown();
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_nDoubleClick);
     }
 
@@ -87,10 +84,6 @@ protected:
         ASSERT_EQ(m_tree->currentItem(), item);
     }
 
-    TempDictionary m_dict;
-    AppFixture m_app{m_dict.Folder()};
-    CMainFrame* m_frame = nullptr;
-    QTreeWidget* m_tree = nullptr;
     int m_nDoubleClick = 400;
 };
 

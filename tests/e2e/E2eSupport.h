@@ -9,7 +9,10 @@
 #include "image/CPixelMatrix.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/FileDialog.h"
+#include "support/AppFixture.h"
+#include "support/TempDictionary.h"
 #include "support/WaitFor.h"
+#include "workspace/CRecognitionJob.h"
 
 #include <QAction>
 #include <QApplication>
@@ -247,5 +250,30 @@ void WhenModal(Fn fn)
     });
     timer->start(10);
 }
+
+// The program started on a dictionary of its own, its main frame on the screen; no run of a
+// detector may outlive the test.
+class ProgramFlow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartProgram()); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, m_nRunsEndMs));
+    }
+
+    void StartProgram()
+    {
+        ASSERT_TRUE(m_app.Start());
+        m_frame = m_app.MainFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        m_tree = m_frame->GetImageBar()->GetTree();
+    }
+
+    TempDictionary m_dict;
+    AppFixture m_app{m_dict.Folder()};
+    CMainFrame* m_frame = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    int m_nRunsEndMs = 20000;
+};
 
 } // namespace e2e

@@ -24,18 +24,8 @@ namespace {
 
 using Rows = QList<QVariantList>;
 
-class FigureFlow : public ::testing::Test {
+class FigureFlow : public ProgramFlow {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartProgram()); }
-
-    void StartProgram()
-    {
-        ASSERT_TRUE(m_app.Start());
-        m_frame = m_app.MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
-        m_tree = m_frame->GetImageBar()->GetTree();
-    }
-
     int ImageKey(const QString& name) { return m_dict.Scalar("SELECT nro_imagen FROM Imagen WHERE nombre = ?", {name}).toInt(); }
 
     // The stored curve records of an image, in curve order: curve, X1, Y1, X2, Y2, X3, Y3.
@@ -99,10 +89,6 @@ protected:
         return after;
     }
 
-    TempDictionary m_dict;
-    AppFixture m_app{m_dict.Folder()};
-    CMainFrame* m_frame = nullptr;
-    QTreeWidget* m_tree = nullptr;
 };
 
 // Rows as plain integers, so that stored and expected values compare whatever their types.

@@ -205,7 +205,7 @@ Counts Take(CMainFrame* frame)
     return ::testing::AssertionSuccess();
 }
 
-class LongUse : public ::testing::Test {
+class LongUse : public ProgramFlow {
 protected:
     void SetUp() override
     {
@@ -213,15 +213,12 @@ protected:
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
         g_bShowProgress = true;
         hooks::Install();
-        ASSERT_TRUE(m_app.Start());
-        m_frame = m_app.MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
-        m_tree = m_frame->GetImageBar()->GetTree();
+        ProgramFlow::SetUp();
         m_app.Messages().Clear();
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
+        ProgramFlow::TearDown();
         g_bShowProgress = true;
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_nDoubleClick);
     }
@@ -306,10 +303,6 @@ protected:
     }
 
     int m_nDoubleClick = 0;
-    TempDictionary m_dict;
-    AppFixture m_app{m_dict.Folder()};
-    CMainFrame* m_frame = nullptr;
-    QTreeWidget* m_tree = nullptr;
 };
 
 // Memory may grow a little (allocator caches, fonts, the toolkit's own bookkeeping); not by what

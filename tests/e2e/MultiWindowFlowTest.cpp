@@ -24,19 +24,17 @@ using namespace e2e;
 
 namespace {
 
-class MultiWindowFlow : public ::testing::Test {
+class MultiWindowFlow : public ProgramFlow {
 protected:
     void SetUp() override
     {
         g_bShowProgress = true;
-        ASSERT_TRUE(m_app.Start());
-        m_frame = m_app.MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
-        m_tree = m_frame->GetImageBar()->GetTree();
+        m_nRunsEndMs = 30000;
+        ProgramFlow::SetUp();
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 30000));
+        ProgramFlow::TearDown();
         g_bShowProgress = true;
     }
 
@@ -133,10 +131,6 @@ protected:
         return QList<QPoint>(b.m_pPoints, b.m_pPoints + b.m_nPoints);
     }
 
-    TempDictionary m_dict;
-    AppFixture m_app{m_dict.Folder()};
-    CMainFrame* m_frame = nullptr;
-    QTreeWidget* m_tree = nullptr;
 };
 
 // Closing the window in use gives the activation back to the window used before it, not to

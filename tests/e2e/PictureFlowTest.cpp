@@ -29,18 +29,16 @@ using namespace e2e;
 
 namespace {
 
-class PictureFlow : public ::testing::Test {
+class PictureFlow : public ProgramFlow {
 protected:
     void SetUp() override
     {
         g_bShowProgress = true;
-        ASSERT_TRUE(m_app.Start());
-        m_frame = m_app.MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+        ProgramFlow::SetUp();
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
+        ProgramFlow::TearDown();
         g_bShowProgress = true;
     }
 
@@ -63,10 +61,6 @@ protected:
     }
 
     static bool Finished(CZOLVView* view) { return view->m_pJob == nullptr; }
-
-    TempDictionary m_dict;
-    AppFixture m_app{m_dict.Folder()};
-    CMainFrame* m_frame = nullptr;
 };
 
 // "Cancelar" by its button or by Enter in the report (it is the default button).

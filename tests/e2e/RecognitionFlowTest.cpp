@@ -55,20 +55,16 @@ void ResetOptions()
     g_bShowProgress = true;
 }
 
-class RecognitionFlow : public ::testing::Test {
+class RecognitionFlow : public ProgramFlow {
 protected:
     void SetUp() override
     {
         ResetOptions();
-        ASSERT_TRUE(m_app.Start());
-        m_frame = m_app.MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
-        m_tree = m_frame->GetImageBar()->GetTree();
+        ProgramFlow::SetUp();
     }
     void TearDown() override
     {
-        // No run may outlive its test (nor the program).
-        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
+        ProgramFlow::TearDown();
         ResetOptions();
     }
 
@@ -89,10 +85,6 @@ protected:
 
     bool RunFinished(CZOLVView* view) const { return view->m_pJob == nullptr; }
 
-    TempDictionary m_dict;
-    AppFixture m_app{m_dict.Folder()};
-    CMainFrame* m_frame = nullptr;
-    QTreeWidget* m_tree = nullptr;
 };
 
 // A picture holds only black outlines on white.

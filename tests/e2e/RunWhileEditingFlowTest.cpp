@@ -27,21 +27,18 @@ using namespace e2e;
 
 namespace {
 
-class RunWhileEditingFlow : public ::testing::Test {
+class RunWhileEditingFlow : public ProgramFlow {
 protected:
     void SetUp() override
     {
         g_bCannySelected = 0;
         g_bShowProgress = true;
         g_shenPrototype.m_nWindow = CShen().m_nWindow;
-        ASSERT_TRUE(m_app.Start());
-        m_frame = m_app.MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
-        m_tree = m_frame->GetImageBar()->GetTree();
+        ProgramFlow::SetUp();
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
+        ProgramFlow::TearDown();
         g_bShowProgress = true;
         g_shenPrototype.m_nWindow = CShen().m_nWindow;
     }
@@ -144,10 +141,6 @@ protected:
         return view->m_pShapeInfo->Text().section('\n', 0, 0);
     }
 
-    TempDictionary m_dict;
-    AppFixture m_app{m_dict.Folder()};
-    CMainFrame* m_frame = nullptr;
-    QTreeWidget* m_tree = nullptr;
 };
 
 // The run searches for what the tree shows when "Reconocer" is pressed: a name typed into a

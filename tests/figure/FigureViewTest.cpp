@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -210,10 +211,14 @@ TEST_F(FigureViewTest, ToolCommandsAreCheckedForTheFiguresToolAndRepaintEverythi
         }
         // The pressed button of the drawing toolbar follows.
         frame->UpdateCommandUI();
+        int onBar = 0;
         for (const auto& other : tools)
             for (QAction* a : frame->GetCommandActions(other.id))
-                if (frame->GetDrawBar()->actions().contains(a))
-                    EXPECT_EQ(a->isChecked(), other.id == t.id);
+                if (frame->GetDrawBar()->actions().contains(a)) {
+                    ++onBar;
+                    EXPECT_EQ(a->isChecked(), other.id == t.id) << other.id;
+                }
+        EXPECT_EQ(onBar, int(std::size(tools))) << "every tool has its button on the drawing toolbar";
     }
     EXPECT_FALSE(doc->IsModified());
 }

@@ -17,16 +17,8 @@
 using namespace e2e;
 
 namespace {
-class ShellFigureWindows : public ::testing::Test {
+class ShellFigureWindows : public ProgramFlow {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_app.Start());
-        m_frame = m_app.MainFrame();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
-        m_tree = m_frame->GetImageBar()->GetTree();
-    }
-
     void OpenFromTree(const QString& name)
     {
         QTreeWidgetItem* item = FindTreeItem(m_tree, name);
@@ -68,11 +60,6 @@ protected:
             n += qobject_cast<CBezierDoc*>(f->GetActiveDocument()) ? 1 : 0;
         return n;
     }
-
-    TempDictionary m_dict;
-    AppFixture m_app{m_dict.Folder()};
-    CMainFrame* m_frame = nullptr;
-    QTreeWidget* m_tree = nullptr;
 };
 } // namespace
 
