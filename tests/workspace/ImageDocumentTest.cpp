@@ -1,6 +1,7 @@
 // Opening, restoring, saving and closing picture documents through the program's commands.
 #include "PictureFixture.h"
 #include "resource.h"
+#include "support/WaitFor.h"
 
 #include <QFile>
 #include <csignal>
@@ -215,10 +216,17 @@ TEST_F(ImageDocument, AnEmptyPictureIsNotSaved)
 
 TEST_F(ImageDocument, ClosingAfterARecognitionAsksNothing)
 {
-    CZOLVDoc* doc = Open(Write("a.bmp", Flat(8, 8, 3)));
+    // A bright box on a dark ground: the run replaces the picture by the box's outline.
+    CZOLVDoc* doc = Open(Write("a.bmp", GreyBmp8(40, 30, [](int r, int c) { return std::uint8_t(r > 10 && r < 20 && c > 10 && c < 30 ? 220 : 30); })));
     ASSERT_NE(doc, nullptr);
-    doc->m_dib.m_pBits[0] = 0;
-    doc->UpdateAllViews(nullptr);
+    auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+    auto pixels = [doc] {
+        return QByteArray(reinterpret_cast<const char*>(doc->m_dib.m_pBits), (doc->m_dib.m_nLastRow + 1) * doc->m_dib.m_nStride);
+    };
+    const QByteArray before = pixels();
+    ASSERT_TRUE(Main()->RouteCommand(ID_RECOGNIZE));
+    ASSERT_TRUE(WaitFor([view] { return view->m_pJob == nullptr; }, 60000));
+    ASSERT_NE(pixels(), before) << "the run changed the picture";
     ASSERT_TRUE(Main()->RouteCommand(57602));
     QApplication::processEvents();
     EXPECT_EQ(Messages().Count(), 0);
