@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -142,14 +143,53 @@ TEST_F(ZolvDetect, OptionsReachTheDetector)
              s->m_nWindow = 5;
              s->m_bHysteresis = 0;
              s->m_nThinning = 2;
+             s->m_dLow = 1.5;
+             s->m_dHigh = 2.5;
              return std::unique_ptr<CEdgeDetector>(std::move(s));
          }},
     };
-    for (const Case& k : cases) {
-        const Result r = RunTool(QStringList(k.args) << "--quiet" << in << Path("out.bmp"));
-        ASSERT_EQ(r.code, 0) << k.args.join(' ').toStdString() << ": " << r.err.toStdString();
-        auto detector = k.make();
-        EXPECT_EQ(ReadBytes(Path("out.bmp")), Expected(bmp, *detector)) << k.args.join(' ').toStdString();
+    // Each option alone too, so that one the tool dropped shows as the detector's defaults.
+    // Shen's thresholds, ratio and hysteresis leave this picture's outlines as they are, and a
+    // thinning factor of 0 thins as 1 does: the result cannot tell whether they arrived.
+    auto canny = [](std::function<void(CCanny&)> set) {
+        return [set]() -> std::unique_ptr<CEdgeDetector> {
+            auto c = std::make_unique<CCanny>();
+            set(*c);
+            return c;
+        };
+    };
+    auto shen = [](std::function<void(CShen&)> set) {
+        return [set]() -> std::unique_ptr<CEdgeDetector> {
+            auto s = std::make_unique<CShen>();
+            set(*s);
+            return s;
+        };
+    };
+    const Case single[] = {
+        {{"--detector", "canny", "--sigma", "2"}, canny([](CCanny& c) { c.m_fSigma = 2; })},
+        {{"--detector", "canny", "--low", "1"}, canny([](CCanny& c) { c.m_nLow = 1; })},
+        {{"--detector", "canny", "--high", "50"}, canny([](CCanny& c) { c.m_nHigh = 50; })},
+        {{"--smoothing", "0.9"}, shen([](CShen& s) { s.m_dSmoothing = 0.9; })},
+        {{"--window", "1"}, shen([](CShen& s) { s.m_nWindow = 1; })},
+        {{"--thinning", "3"}, shen([](CShen& s) { s.m_nThinning = 3; })},
+    };
+    std::vector<const Case*> all;
+    for (const Case& k : cases)
+        all.push_back(&k);
+    for (const Case& k : single)
+        all.push_back(&k);
+    for (const Case* k : all) {
+        const std::string args = k->args.join(' ').toStdString();
+        const Result r = RunTool(QStringList(k->args) << "--quiet" << in << Path("out.bmp"));
+        ASSERT_EQ(r.code, 0) << args << ": " << r.err.toStdString();
+        auto detector = k->make();
+        const QByteArray expected = Expected(bmp, *detector);
+        EXPECT_EQ(ReadBytes(Path("out.bmp")), expected) << args;
+        CCanny cannyDefaults;
+        CShen shenDefaults;
+        CEdgeDetector& defaults = dynamic_cast<CCanny*>(detector.get()) ? static_cast<CEdgeDetector&>(cannyDefaults)
+                                                                        : static_cast<CEdgeDetector&>(shenDefaults);
+        EXPECT_NE(expected, Expected(bmp, defaults)) << args << " makes no difference on this picture";
     }
 }
 
