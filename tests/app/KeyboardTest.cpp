@@ -92,13 +92,17 @@ TEST_P(KeyboardMenus, AltAndTheMarkedLettersReachEveryItem)
         const unsigned id = item->data().toUInt();
         const bool enabled = s.frame->GetCommandState(id).m_bEnabled;
         std::vector<unsigned> sent; // not a QList: comparing an empty one is undefined in Qt's header
-        // Probes at the head of the chain, so that nothing real runs; only for commands that are
-        // enabled, so that no probe enables a command.
+        // Probes at the head of the chain, so that nothing real runs; a disabled command's probe
+        // is held disabled there, so that it shows should the command run all the same.
         for (QAction* other : menu->actions()) {
             const unsigned oid = other->data().toUInt();
-            if (!other->isSeparator() && s.frame->GetCommandState(oid).m_bEnabled)
-                s.Head()->OnCommand(oid, [&sent, oid] { sent.push_back(oid); });
+            if (other->isSeparator())
+                continue;
+            if (!s.frame->GetCommandState(oid).m_bEnabled)
+                s.Head()->OnUpdateCommand(oid, [](CCmdUI* ui) { ui->Enable(false); });
+            s.Head()->OnCommand(oid, [&sent, oid] { sent.push_back(oid); });
         }
+        ASSERT_EQ(s.frame->GetCommandState(id).m_bEnabled, enabled) << where;
         QTest::keyClick(s.frame, static_cast<Qt::Key>(MnemonicKey(top->text())), Qt::AltModifier);
         ASSERT_TRUE(WaitFor([menu] { return QApplication::activePopupWidget() == menu; }, 3000)) << where;
         // Items that share a letter are gone through in turn, from the one after the highlighted
@@ -144,9 +148,14 @@ TEST_P(KeyboardAccelerators, EveryKeyRunsItsCommandFromWhereTheFocusIs)
     std::map<unsigned, bool> enabled;
     for (const Accel& a : kTable128)
         enabled[a.id] = s.frame->GetCommandState(a.id).m_bEnabled;
+    // Disabled commands get their probe too, held disabled, so that a key running one shows.
+    for (const auto& [id, on] : enabled) {
+        if (!on)
+            s.Head()->OnUpdateCommand(id, [](CCmdUI* ui) { ui->Enable(false); });
+        s.Head()->OnCommand(id, [&sent, id = id] { sent.push_back(id); });
+    }
     for (const auto& [id, on] : enabled)
-        if (on)
-            s.Head()->OnCommand(id, [&sent, id = id] { sent.push_back(id); });
+        ASSERT_EQ(s.frame->GetCommandState(id).m_bEnabled, on) << id;
     for (const Accel& a : kTable128) {
         sent.clear();
         QTest::keyClick(QApplication::focusWidget(), a.key, a.mods);

@@ -106,7 +106,9 @@ TEST_F(ZolvDetect, ShenIsTheDefaultDetector)
     const Result r = RunTool({"--quiet", in, Path("out.bmp")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     CShen shen;
+    CCanny canny;
     EXPECT_EQ(ReadBytes(Path("out.bmp")), Expected(bmp, shen));
+    EXPECT_NE(Expected(bmp, shen), Expected(bmp, canny)) << "the picture tells the detectors apart";
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
