@@ -277,11 +277,14 @@ TEST_F(RecognitionFlow, CannyChosenInTheOptionsDialogRecognisesNext)
         << Differences(PictureOf(view->GetDocument()->m_dib), expected);
 
     // The choice stays for the next opening of the dialog and the next run.
+    bool reopened = false;
     WhenModal<CDetectorDlg>([&](CDetectorDlg* dlg) {
+        reopened = true;
         EXPECT_EQ(dlg->Form()->comboDetector->currentText(), "Canny");
         QTest::mouseClick(dlg->Form()->buttonCancel, Qt::LeftButton);
     });
     ASSERT_TRUE(ChooseMenuItem(m_frame, "&Reconocimiento", "&Opciones..."));
+    EXPECT_TRUE(reopened);
     EXPECT_EQ(g_bCannySelected, 1);
 }
 
