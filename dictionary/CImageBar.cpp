@@ -29,6 +29,26 @@ QString Unnumbered(const QString& column, const QString& table)
         .arg(QDir::toNativeSeparators(QFileInfo(AfxGetDictionaryPath()).absoluteFilePath()), column, table);
 }
 
+// Opens a set only to append to it. The rows its query reads are never used, and the filter
+// left by the last operation may be none at all: the whole table would be read again for every
+// new row. The filter in place is kept for whatever comes next.
+void OpenForAppend(CRecordset& set)
+{
+    const QString filter = set.m_strFilter;
+    const QVariantList params = set.m_filterParams;
+    set.m_strFilter = QStringLiteral("0");
+    set.m_filterParams.clear();
+    try {
+        set.Open();
+    } catch (...) {
+        set.m_strFilter = filter;
+        set.m_filterParams = params;
+        throw;
+    }
+    set.m_strFilter = filter;
+    set.m_filterParams = params;
+}
+
 // After a failure: the failure is what the user is told, not a rollback's own trouble.
 void RollbackQuietly(CRecordset& set)
 {
@@ -338,7 +358,7 @@ bool CImageBar::NewGroup()
         // A row whose key cannot be read back is not left in the store without a tree item.
         m_groupSet.BeginTrans();
         inTransaction = true;
-        m_groupSet.Open();
+        OpenForAppend(m_groupSet);
         m_groupSet.AddNew();
         m_groupSet.m_nombre = QStringLiteral("Grupo");
         m_groupSet.Update();
@@ -382,7 +402,7 @@ QTreeWidgetItem* CImageBar::AddImage()
         inTransaction = true;
         if (!m_imageSet.RowExists(QStringLiteral("[Grupo]"), QStringLiteral("nro_grupo = ?"), {GetItemData(group)}))
             throw CDBException(QStringLiteral("El grupo %1 ya no está en el diccionario.").arg(group->text(0)));
-        m_imageSet.Open();
+        OpenForAppend(m_imageSet);
         m_imageSet.AddNew();
         m_imageSet.m_nombre = QStringLiteral("Figura");
         m_imageSet.m_nro_grupo = GetItemData(group);

@@ -93,6 +93,7 @@ TEST(StartupWithABadDictionary, TheWindowOpensWithAnEmptyTreeSaysWhyAndLeavesThe
         std::function<void(const QString& path)> make;
         const char* explanation; // %1 is the dictionary's path
         bool groupsUsable = false; // only the other tables are wrong: a new group is stored
+        const char* newGroupExplanation = nullptr; // why a new group is refused, when not the same
     };
     const char* const cannotOpen = "No se puede abrir el diccionario %1: el archivo no existe o no hay permiso para usarlo.";
     const char* const lacks = "Al diccionario %1 le falta una tabla o una columna.";
@@ -125,7 +126,9 @@ TEST(StartupWithABadDictionary, TheWindowOpensWithAnEmptyTreeSaysWhyAndLeavesThe
         {"a group key past 32 bits", [](const QString& p) {
              CopySample(p);
              MakeDatabase(p, {QStringLiteral("INSERT INTO Grupo (nro_grupo, nombre) VALUES (4294967297, 'Grande')")});
-         }, "El diccionario %1 tiene en la columna nro_grupo de la tabla Grupo el valor 4294967297, fuera de rango"},
+         }, "El diccionario %1 tiene en la columna nro_grupo de la tabla Grupo el valor 4294967297, fuera de rango", false,
+         // The new group is numbered after it, past 32 bits as well.
+         "El diccionario %1 tiene en la columna nro_grupo de la tabla Grupo el valor 4294967298, fuera de rango"},
         // Opening it for reading must not wait for a writer that never comes.
         {"a named pipe", [](const QString& p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
          "Error de lectura o escritura en el diccionario %1."},
@@ -157,7 +160,8 @@ TEST(StartupWithABadDictionary, TheWindowOpensWithAnEmptyTreeSaysWhyAndLeavesThe
         }
         // Nor does a new group go into it.
         EXPECT_EQ(app.Messages().Count(), 2);
-        EXPECT_TRUE(app.Messages().Last().text.startsWith(explanation)) << app.Messages().Last().text.toStdString();
+        const QString refusal = c.newGroupExplanation ? QString::fromUtf8(c.newGroupExplanation).arg(path) : explanation;
+        EXPECT_TRUE(app.Messages().Last().text.startsWith(refusal)) << app.Messages().Last().text.toStdString();
         EXPECT_EQ(Tree(app)->topLevelItemCount(), 0);
         app.Stop();
         EXPECT_EQ(Snapshot(folder.path()), before);
