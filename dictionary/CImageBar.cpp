@@ -281,13 +281,7 @@ void CImageBar::ToggleMark(QTreeWidgetItem* item)
 
 QTreeWidgetItem* CImageBar::GetFirstMarkedImage() const
 {
-    for (int g = 0; g < m_tree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = m_tree->topLevelItem(g);
-        for (int i = 0; i < group->childCount(); ++i)
-            if (GetItemImage(group->child(i)) == ICON_IMAGE_MARKED)
-                return group->child(i);
-    }
-    return nullptr;
+    return FindMarkedFrom(0, 0);
 }
 
 QTreeWidgetItem* CImageBar::GetNextMarkedImage(QTreeWidgetItem* item) const
@@ -295,14 +289,35 @@ QTreeWidgetItem* CImageBar::GetNextMarkedImage(QTreeWidgetItem* item) const
     QTreeWidgetItem* group = item ? item->parent() : nullptr;
     if (!group)
         return nullptr;
-    for (int i = group->indexOfChild(item) + 1; i < group->childCount(); ++i)
-        if (GetItemImage(group->child(i)) == ICON_IMAGE_MARKED)
-            return group->child(i);
-    for (int g = m_tree->indexOfTopLevelItem(group) + 1; g < m_tree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* next = m_tree->topLevelItem(g);
-        for (int i = 0; i < next->childCount(); ++i)
-            if (GetItemImage(next->child(i)) == ICON_IMAGE_MARKED)
-                return next->child(i);
+    // The walk of the marked images goes on from where the last one was found: searching the
+    // item among its siblings and its group among the groups, for every image, grows with the
+    // square of a long group or a long tree. Anything else is looked up.
+    int g = m_nMarkGroup;
+    int i = m_nMarkChild;
+    if (g < 0 || g >= m_tree->topLevelItemCount() || m_tree->topLevelItem(g) != group || i < 0
+        || i >= group->childCount() || group->child(i) != item) {
+        i = group->indexOfChild(item);
+        g = m_tree->indexOfTopLevelItem(group);
+        // Only a root item is a group; the search of the following groups starts at the first.
+        for (int k = i + 1; g < 0 && k < group->childCount(); ++k)
+            if (GetItemImage(group->child(k)) == ICON_IMAGE_MARKED)
+                return group->child(k);
+        if (g < 0)
+            return FindMarkedFrom(0, 0);
+    }
+    return FindMarkedFrom(g, i + 1);
+}
+
+QTreeWidgetItem* CImageBar::FindMarkedFrom(int g, int i) const
+{
+    for (; g < m_tree->topLevelItemCount(); ++g, i = 0) {
+        QTreeWidgetItem* group = m_tree->topLevelItem(g);
+        for (; i < group->childCount(); ++i)
+            if (GetItemImage(group->child(i)) == ICON_IMAGE_MARKED) {
+                m_nMarkGroup = g;
+                m_nMarkChild = i;
+                return group->child(i);
+            }
     }
     return nullptr;
 }

@@ -95,4 +95,10 @@ private:
     QToolButton* m_btnAddImage = nullptr;
     QToolButton* m_btnDelete = nullptr;
     CLabelEditDelegate* m_labelDelegate = nullptr;
+
+    // The first marked image from group g, child i on, in tree order; remembers where it is.
+    QTreeWidgetItem* FindMarkedFrom(int g, int i) const;
+    // Where the last marked image handed out was, checked before it is used.
+    mutable int m_nMarkGroup = -1;
+    mutable int m_nMarkChild = -1;
 };

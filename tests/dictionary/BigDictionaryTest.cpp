@@ -1,5 +1,8 @@
-// A large dictionary: a new group or image reads no other row of its table.
+// A large dictionary: a new group or image reads no other row of its table, and the list of
+// marked names is made in one walk of the tree whatever the length of a group or of the tree.
 #include "EditingSupport.h"
+
+#include <QElapsedTimer>
 
 
 
@@ -54,5 +57,73 @@ TEST(LargeDictionary, AppendingReadsNoRowOfTheTable)
         EXPECT_EQ(CImageBar::GetItemData(shown),
                   local.Scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(key, table)).toInt());
         started.Messages().Answer({IDNO, IDNO, IDNO});
+    }
+}
+
+// Marked names in tree order, in time that grows with the tree: a search of the siblings for
+// each marked image, or of the groups for each group, takes seconds here.
+TEST(LargeTree, MarkedNamesInOneWalk)
+{
+    struct Case {
+        const char* name;
+        int groups;
+        int perGroup;
+    };
+    const Case cases[] = {
+        {"one group of many images", 1, 120000},
+        {"many groups of one image", 120000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImageBar imageBar;
+        QList<QTreeWidgetItem*> groups;
+        for (int g = 0; g < c.groups; ++g) {
+            auto* group = new QTreeWidgetItem(QStringList(QStringLiteral("G%1").arg(g)));
+            for (int i = 0; i < c.perGroup; ++i)
+                imageBar.SetItemImage(new QTreeWidgetItem(group, QStringList(QStringLiteral("F%1.%2").arg(g).arg(i))),
+                                      CImageBar::ICON_IMAGE_MARKED);
+            // Marked before the tree holds them: the tree's signals for each item would take
+            // longer than anything measured here.
+            imageBar.SetItemImage(group, CImageBar::ICON_GROUP_MARKED);
+            groups << group;
+        }
+        imageBar.GetTree()->addTopLevelItems(groups);
+        // An unmarked image and an unmarked group in between are passed over.
+        imageBar.ToggleMark(groups.front()->child(0));
+        if (groups.size() > 1)
+            imageBar.ToggleMark(groups[1]);
+
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList names = imageBar.GetMarkedNames();
+        const qint64 elapsed = timer.elapsed();
+
+        const int expected = c.groups * c.perGroup - 1 - (c.groups > 1 ? c.perGroup : 0);
+        ASSERT_EQ(names.size(), expected);
+        if (c.groups == 1) {
+            EXPECT_EQ(names.front(), QStringLiteral("F0.1"));
+        } else {
+            EXPECT_EQ(names.front(), QStringLiteral("F2.0"));
+        }
+        EXPECT_EQ(names.back(), QStringLiteral("F%1.%2").arg(c.groups - 1).arg(c.perGroup - 1));
+        EXPECT_LT(elapsed, 2000);
+
+        // Asked from any image, also after the tree changed under the last one found.
+        QTreeWidgetItem* lastGroup = groups.back();
+        EXPECT_EQ(imageBar.GetNextMarkedImage(lastGroup->child(lastGroup->childCount() - 1)), nullptr);
+        if (c.groups > 1) {
+            EXPECT_EQ(imageBar.GetNextMarkedImage(groups[5]->child(0)), groups[6]->child(0));
+            delete groups[2];
+            EXPECT_EQ(imageBar.GetNextMarkedImage(groups[6]->child(0)), groups[7]->child(0));
+            EXPECT_EQ(imageBar.GetFirstMarkedImage(), groups[3]->child(0));
+            EXPECT_EQ(imageBar.GetMarkedNames().size(), expected - 1);
+        } else {
+            EXPECT_EQ(imageBar.GetNextMarkedImage(groups[0]->child(7)), groups[0]->child(8));
+            imageBar.ToggleMark(groups[0]->child(8));
+            EXPECT_EQ(imageBar.GetNextMarkedImage(groups[0]->child(7)), groups[0]->child(9));
+            delete groups[0]->child(1);
+            EXPECT_EQ(imageBar.GetFirstMarkedImage(), groups[0]->child(1));
+            EXPECT_EQ(imageBar.GetMarkedNames().size(), expected - 2);
+        }
     }
 }
