@@ -27,21 +27,7 @@ void RefuseChanges(TempDictionary& dict)
                                       .arg(QLatin1String(op), QLatin1String(table), kRefusal)));
 }
 
-class EditingFailure : public ::testing::Test {
-protected:
-    void Start()
-    {
-        ASSERT_TRUE(app.Start());
-        app.MainFrame()->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
-        bar = std::make_unique<BarDriver>(app.MainFrame());
-    }
-    void TearDown() override { bar.reset(); }
-
-    TempDictionary dict{TempDictionary::Sample};
-    AppFixture app{dict.Folder()};
-    std::unique_ptr<BarDriver> bar;
-};
+using EditingFailure = SampleBarTest;
 
 } // namespace
 

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -143,3 +144,21 @@ inline QList<QVariantList> Dump(TempDictionary& dict)
     rows += dict.Rows(QStringLiteral("SELECT 'C', * FROM Curvas ORDER BY rowid"));
     return rows;
 }
+
+// The program started on a copy of the sample dictionary, its main window maximized, its image
+// bar driven by `bar`.
+class SampleBarTest : public ::testing::Test {
+protected:
+    void Start()
+    {
+        ASSERT_TRUE(app.Start());
+        app.MainFrame()->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        bar = std::make_unique<BarDriver>(app.MainFrame());
+    }
+    void TearDown() override { bar.reset(); }
+
+    TempDictionary dict{TempDictionary::Sample};
+    AppFixture app{dict.Folder()};
+    std::unique_ptr<BarDriver> bar;
+};

@@ -9,16 +9,9 @@
 
 namespace {
 
-class ReplacedDictionary : public ::testing::Test {
+class ReplacedDictionary : public SampleBarTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(app.Start());
-        app.MainFrame()->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
-        bar = std::make_unique<BarDriver>(app.MainFrame());
-    }
-    void TearDown() override { bar.reset(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start()); }
 
     // Another program writes a new copy and puts it in place of the file.
     void ReplaceFile()
@@ -38,10 +31,6 @@ protected:
         EXPECT_EQ(messages.Last().type, type);
         messages.Clear();
     }
-
-    TempDictionary dict{TempDictionary::Sample};
-    AppFixture app{dict.Folder()};
-    std::unique_ptr<BarDriver> bar;
 };
 
 } // namespace

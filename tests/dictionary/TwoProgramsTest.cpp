@@ -17,21 +17,13 @@
 
 namespace {
 
-class TwoPrograms : public ::testing::Test {
+class TwoPrograms : public SampleBarTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.Start());
-        app.MainFrame()->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
-        bar = std::make_unique<BarDriver>(app.MainFrame());
+        ASSERT_NO_FATAL_FAILURE(Start());
         app.Messages().Clear();
     }
-    void TearDown() override { bar.reset(); }
-
-    TempDictionary dict{TempDictionary::Sample};
-    AppFixture app{dict.Folder()};
-    std::unique_ptr<BarDriver> bar;
 };
 
 } // namespace

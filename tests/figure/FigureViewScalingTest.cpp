@@ -8,10 +8,9 @@
 
 #include "resource.h"
 #include "support/AppFixture.h"
+#include "support/ScaledChild.h"
 #include "support/TempDictionary.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -27,20 +26,11 @@ Points FigurePoints(const CBezier& b) { return Points(b.m_pPoints, b.m_pPoints +
 // Hundredths of a millimetre to pixels at dpi pixels per inch, to the nearest pixel.
 int Pixels(int himetric, int dpi) { return int(std::lround(himetric / 2540.0 * dpi)); }
 
-// The sample's square "Cuadrado" (image 1), anchors (130, 80), (330, 80), (330, 280), (130, 280).
-class ScaledFigureView : public ::testing::Test {
+class ScaledFigureView : public SquareView {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.Start());
-        doc = OpenFigure(app.App(), 1, QStringLiteral("Cuadrado"));
-        ASSERT_NE(doc, nullptr);
-        view = ViewOf(doc);
-        ASSERT_NE(view, nullptr);
-        ASSERT_EQ(doc->m_bezier.m_nPoints, 13);
-        app.MainFrame()->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
-        viewport = view->viewport();
+        ASSERT_NO_FATAL_FAILURE(OpenSquare());
         // The child must really be on the screen it was started for.
         if (qEnvironmentVariableIsSet("ZOLV_EXPECT_DPI"))
             ASSERT_EQ(view->logicalDpiX(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPI"));
@@ -50,11 +40,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return viewport->visibleRegion() == QRegion(viewport->rect()); }));
         paints = std::make_unique<PaintRecorder>(viewport);
         paints->Settle();
-    }
-    void TearDown() override
-    {
-        paints.reset();
-        app.Messages().Answer({IDNO, IDNO, IDNO});
     }
     void Drag(QPoint from, QPoint to)
     {
@@ -71,7 +56,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return paints->Count() > before; }));
         QCoreApplication::processEvents();
     }
-    QPoint Scroll() const { return QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()); }
     // What the screen holds of the view, as left by the repaints so far (not drawn afresh).
     QImage OnScreen() const
     {
@@ -87,13 +71,6 @@ protected:
         viewport->repaint();
         return OnScreen();
     }
-
-    TempDictionary dict{TempDictionary::Sample};
-    AppFixture app{dict.Folder()};
-    CBezierDoc* doc = nullptr;
-    CBezierView* view = nullptr;
-    QWidget* viewport = nullptr;
-    std::unique_ptr<PaintRecorder> paints;
 };
 
 } // namespace
@@ -214,18 +191,12 @@ TEST(FigureViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
         GTEST_SKIP() << "already the child";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // A screen large enough for the main window with the figure window inside it.
     const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"screens":[{"name":"big","x":0,"y":0,"width":2400,"height":2000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    f.close();
+    ASSERT_TRUE(WriteScreens(config, kBigScreen));
     const QString two = dir.filePath(QStringLiteral("screens.json"));
-    QFile g(two);
-    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-    g.write(R"({"screens":[{"name":"a","x":0,"y":0,"width":2400,"height":2000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
-            R"({"name":"b","x":2400,"y":0,"width":2400,"height":2000,"logicalDpi":144,"logicalBaseDpi":96,"dpr":1}]})");
-    g.close();
+    ASSERT_TRUE(WriteScreens(two,
+        R"({"screens":[{"name":"a","x":0,"y":0,"width":2400,"height":2000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
+        R"({"name":"b","x":2400,"y":0,"width":2400,"height":2000,"logicalDpi":144,"logicalBaseDpi":96,"dpr":1}]})"));
     const struct {
         const char* name;
         QStringList env;
@@ -241,19 +212,7 @@ TEST(FigureViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZOLV_SCALED_CHILD", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + (c.screens.isEmpty() ? config : c.screens));
-        for (const QString& kv : c.env)
-            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + c.tests});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(c.passed)) << output.toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectChildPasses(c.screens.isEmpty() ? config : c.screens, c.env, QString::fromLatin1(c.tests), c.passed));
     }
 }

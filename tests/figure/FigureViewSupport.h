@@ -8,6 +8,9 @@
 #include "figure/CBezierFrame.h"
 #include "figure/CBezierView.h"
 #include "platform/CDocTemplate.h"
+#include "resource.h"
+#include "support/AppFixture.h"
+#include "support/TempDictionary.h"
 #include "support/WaitFor.h"
 
 #include <QEvent>
@@ -17,6 +20,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 inline CDocTemplate* FigureTemplate(CZOLVApp* app)
 {
@@ -81,4 +86,37 @@ private:
     QWidget* m_widget;
     QRegion m_painted;
     int m_count = 0;
+};
+
+// The sample's square "Cuadrado" (image 1) in its figure window, the main window maximized:
+// anchors (130, 80), (330, 80), (330, 280), (130, 280). The fixtures made from it start the
+// paint recorder once the view has settled.
+class SquareView : public ::testing::Test {
+protected:
+    void OpenSquare()
+    {
+        ASSERT_TRUE(app.Start());
+        doc = OpenFigure(app.App(), 1, QStringLiteral("Cuadrado"));
+        ASSERT_NE(doc, nullptr);
+        view = ViewOf(doc);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(doc->m_bezier.m_nPoints, 13);
+        // Room for the whole figure window inside the main window.
+        app.MainFrame()->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        viewport = view->viewport();
+    }
+    void TearDown() override
+    {
+        paints.reset();
+        app.Messages().Answer({IDNO, IDNO, IDNO});
+    }
+    QPoint Scroll() const { return QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()); }
+
+    TempDictionary dict{TempDictionary::Sample};
+    AppFixture app{dict.Folder()};
+    CBezierDoc* doc = nullptr;
+    CBezierView* view = nullptr;
+    QWidget* viewport = nullptr;
+    std::unique_ptr<PaintRecorder> paints;
 };

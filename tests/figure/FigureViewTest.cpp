@@ -27,34 +27,19 @@ Points Shifted(Points p, QPoint d)
     return p;
 }
 
-// The sample's square "Cuadrado" (image 1): anchors (130, 80), (330, 80), (330, 280), (130, 280),
-// straight sides with their control points on them.
-class FigureViewTest : public ::testing::Test {
+// The square's sides are straight, with their control points on them.
+class FigureViewTest : public SquareView {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.Start());
-        doc = OpenFigure(app.App(), 1, QStringLiteral("Cuadrado"));
-        ASSERT_NE(doc, nullptr);
-        view = ViewOf(doc);
-        ASSERT_NE(view, nullptr);
-        ASSERT_EQ(doc->m_bezier.m_nPoints, 13);
-        // Room for the whole figure window inside the main window.
-        app.MainFrame()->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        ASSERT_NO_FATAL_FAILURE(OpenSquare());
         // The main window's area drops its scroll bars once the figure window fits; that
         // relayout repaints the view, so it must be over before paints are counted.
         QMdiArea* area = app.MainFrame()->GetMdiArea();
         ASSERT_TRUE(WaitFor([&] { return !area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible(); }));
-        viewport = view->viewport();
         ASSERT_TRUE(WaitFor([&] { return viewport->visibleRegion() == QRegion(viewport->rect()); }));
         paints = std::make_unique<PaintRecorder>(viewport);
         paints->Settle();
-    }
-    void TearDown() override
-    {
-        paints.reset();
-        app.Messages().Answer({IDNO, IDNO, IDNO});
     }
     void Tool(unsigned id)
     {
@@ -64,16 +49,8 @@ protected:
     void Press(QPoint client) { QTest::mousePress(viewport, Qt::LeftButton, {}, client); }
     void Move(QPoint client) { QTest::mouseMove(viewport, client); }
     void Release(QPoint client) { QTest::mouseRelease(viewport, Qt::LeftButton, {}, client); }
-    QPoint Scroll() const { return QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()); }
     // What the view must repaint for the figure's last change, in its own coordinates.
     QRegion Expected() const { return doc->m_bezier.m_rgnUpdate.translated(-Scroll()) & viewport->rect(); }
-
-    TempDictionary dict{TempDictionary::Sample};
-    AppFixture app{dict.Folder()};
-    CBezierDoc* doc = nullptr;
-    CBezierView* view = nullptr;
-    QWidget* viewport = nullptr;
-    std::unique_ptr<PaintRecorder> paints;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 // Compressed pictures decoded into the plain layout, and drawing of every depth.
+#include "DibBytes.h"
 #include "image/CDib.h"
 #include "support/BmpBuilder.h"
 #include "support/MessageBoxRecorder.h"
@@ -8,15 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool ReadBytesInto(CDib& dib, const QByteArray& bytes)
-{
-    SaveFuzzSeed(bytes);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return dib.ReadBmp(buffer);
-}
 
 QByteArray Bytes(std::initializer_list<int> values)
 {

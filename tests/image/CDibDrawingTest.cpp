@@ -1,5 +1,6 @@
 // Pictures of every kind drawn as the image view draws them, compared pixel by pixel with what
 // Qt's own BMP reader makes of the same bytes, and saved back to files that reader agrees with.
+#include "DibBytes.h"
 #include "image/CDib.h"
 #include "support/BmpBuilder.h"
 #include "support/MessageBoxRecorder.h"
@@ -24,22 +25,6 @@ constexpr std::uint32_t BI_BITFIELDS = 3;
 int RowBytes(int bpp, int width)
 {
     return int((std::int64_t(bpp) * width + 31) / 32 * 4);
-}
-
-bool ReadInto(CDib& dib, const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return dib.ReadBmp(buffer);
-}
-
-QByteArray Saved(const CDib& dib)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(dib.WriteBmp(buffer));
-    return buffer.data();
 }
 
 // What the view shows: the picture painted at (0, 0) with its own size over a background
@@ -90,6 +75,15 @@ std::string FirstDifference(const QImage& got, const QImage& want, int tolerance
 int Tolerance(const QByteArray& bmp)
 {
     return qFromLittleEndian<quint16>(bmp.constData() + 28) == 16 ? 7 : 0;
+}
+
+// The picture read from `bytes` is drawn as `want` and saved to a file Qt reads as `want`.
+void ExpectDrawnAndSavedAs(const QByteArray& bytes, const QImage& want, const QString& what)
+{
+    CDib dib;
+    ASSERT_TRUE(ReadFromBytes(dib, bytes)) << qPrintable(what);
+    EXPECT_EQ(FirstDifference(Drawn(dib), want, Tolerance(bytes)), "") << qPrintable(what);
+    EXPECT_EQ(FirstDifference(QtReads(WriteToBytes(dib)), want, Tolerance(bytes)), "") << qPrintable(what) << ", saved";
 }
 
 QList<QRgb> RandomPalette(QRandomGenerator& random, int n)
@@ -198,11 +192,7 @@ TEST(CDibDrawing, EveryKindOfPlainPictureDrawsAsQtReadsIt)
                 const QImage want = QtReads(bytes);
                 ASSERT_FALSE(want.isNull()) << qPrintable(what);
                 MessageBoxRecorder boxes;
-                CDib dib;
-                ASSERT_TRUE(ReadInto(dib, bytes)) << qPrintable(what);
-                EXPECT_EQ(FirstDifference(Drawn(dib), want, Tolerance(bytes)), "") << qPrintable(what);
-                const QByteArray saved = Saved(dib);
-                EXPECT_EQ(FirstDifference(QtReads(saved), want, Tolerance(bytes)), "") << qPrintable(what) << ", saved";
+                ASSERT_NO_FATAL_FAILURE(ExpectDrawnAndSavedAs(bytes, want, what));
                 EXPECT_EQ(boxes.Count(), 0) << qPrintable(what);
             }
 }
@@ -297,10 +287,7 @@ TEST(CDibDrawing, CompressedPicturesDrawAsQtReadsThem)
                             if (!written.constScanLine(y)[x])
                                 want.setPixel(x, y, f.palette[0]);
                     MessageBoxRecorder boxes;
-                    CDib dib;
-                    ASSERT_TRUE(ReadInto(dib, bytes)) << qPrintable(what);
-                    EXPECT_EQ(FirstDifference(Drawn(dib), want, Tolerance(bytes)), "") << qPrintable(what);
-                    EXPECT_EQ(FirstDifference(QtReads(Saved(dib)), want, Tolerance(bytes)), "") << qPrintable(what) << ", saved";
+                    ASSERT_NO_FATAL_FAILURE(ExpectDrawnAndSavedAs(bytes, want, what));
                     EXPECT_EQ(boxes.Count(), 0) << qPrintable(what);
                 }
 }
@@ -317,10 +304,7 @@ TEST(CDibDrawing, RealFilesDrawAsQtReadsThem)
         const QByteArray bytes = ReadBytes(path);
         const QImage want = QtReads(bytes);
         ASSERT_FALSE(want.isNull()) << qPrintable(path);
-        CDib dib;
-        ASSERT_TRUE(ReadInto(dib, bytes)) << qPrintable(path);
-        EXPECT_EQ(FirstDifference(Drawn(dib), want, Tolerance(bytes)), "") << qPrintable(path);
-        EXPECT_EQ(FirstDifference(QtReads(Saved(dib)), want, Tolerance(bytes)), "") << qPrintable(path) << ", saved";
+        ASSERT_NO_FATAL_FAILURE(ExpectDrawnAndSavedAs(bytes, want, path));
     }
     EXPECT_EQ(boxes.Count(), 0);
 }
@@ -346,10 +330,7 @@ TEST(CDibDrawing, VeryWideAndVeryTallPictures)
             const QImage want = QtReads(bytes);
             ASSERT_FALSE(want.isNull()) << qPrintable(what);
             MessageBoxRecorder boxes;
-            CDib dib;
-            ASSERT_TRUE(ReadInto(dib, bytes)) << qPrintable(what);
-            EXPECT_EQ(FirstDifference(Drawn(dib), want, Tolerance(bytes)), "") << qPrintable(what);
-            EXPECT_EQ(FirstDifference(QtReads(Saved(dib)), want, Tolerance(bytes)), "") << qPrintable(what) << ", saved";
+            ASSERT_NO_FATAL_FAILURE(ExpectDrawnAndSavedAs(bytes, want, what));
             EXPECT_EQ(boxes.Count(), 0) << qPrintable(what);
         }
 }
@@ -406,10 +387,7 @@ TEST(CDibDrawing, LargerHeadersGapsAndMasksDrawAsQtReadsThem)
             const QImage want = QtReads(bytes);
             ASSERT_FALSE(want.isNull()) << qPrintable(what);
             MessageBoxRecorder boxes;
-            CDib dib;
-            ASSERT_TRUE(ReadInto(dib, bytes)) << qPrintable(what);
-            EXPECT_EQ(FirstDifference(Drawn(dib), want, Tolerance(bytes)), "") << qPrintable(what);
-            EXPECT_EQ(FirstDifference(QtReads(Saved(dib)), want, Tolerance(bytes)), "") << qPrintable(what) << ", saved";
+            ASSERT_NO_FATAL_FAILURE(ExpectDrawnAndSavedAs(bytes, want, what));
             EXPECT_EQ(boxes.Count(), 0) << qPrintable(what);
         }
 }

@@ -1,4 +1,5 @@
 // Byte layout of pictures read and written, and the questions the rest of the program asks.
+#include "DibBytes.h"
 #include "image/CDib.h"
 #include "support/BmpBuilder.h"
 #include "support/MessageBoxRecorder.h"
@@ -9,23 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool ReadBytesInto(CDib& dib, const QByteArray& bytes)
-{
-    SaveFuzzSeed(bytes);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return dib.ReadBmp(buffer);
-}
-
-QByteArray WriteToBytes(const CDib& dib)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(dib.WriteBmp(buffer));
-    return buffer.data();
-}
 
 int Pixel8(const CDib& dib, int row, int col)
 {

@@ -3,11 +3,9 @@
 // factor is fixed before the application object exists; in this process they run on the plain
 // screen.
 #include "PictureFixture.h"
+#include "support/ScaledChild.h"
 #include "support/WaitFor.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -105,12 +103,8 @@ TEST(ImageViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
         GTEST_SKIP() << "already the child";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // A screen large enough for the main window with the picture window inside it.
     const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile f(config);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"screens":[{"name":"big","x":0,"y":0,"width":2400,"height":2000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    f.close();
+    ASSERT_TRUE(WriteScreens(config, kBigScreen));
     const struct {
         const char* name;
         QStringList env;
@@ -122,19 +116,7 @@ TEST(ImageViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZOLV_SCALED_CHILD", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
-        for (const QString& kv : c.env)
-            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ScaledImageView.*"});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests.")) << output.toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectChildPasses(config, c.env, QStringLiteral("ScaledImageView.*"), "[  PASSED  ] 2 tests."));
     }
 }
