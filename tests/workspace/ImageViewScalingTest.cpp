@@ -38,10 +38,12 @@ protected:
         CZOLVDoc* doc = Open(Write(QStringLiteral("pic.bmp"), GreyBmp8(w, h, Where)));
         EXPECT_NE(doc, nullptr);
         auto* view = doc ? static_cast<CZOLVView*>(doc->GetFirstView()) : nullptr;
-        if (view && qEnvironmentVariableIsSet("ZOLV_EXPECT_DPR"))
+        if (view && qEnvironmentVariableIsSet("ZOLV_EXPECT_DPR")) {
             EXPECT_EQ(view->devicePixelRatio(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPR"));
-        if (view && qEnvironmentVariableIsSet("ZOLV_EXPECT_DPI"))
+        }
+        if (view && qEnvironmentVariableIsSet("ZOLV_EXPECT_DPI")) {
             EXPECT_EQ(view->logicalDpiX(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPI"));
+        }
         return view;
     }
 };
