@@ -36,22 +36,6 @@ protected:
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_nDoubleClick);
     }
 
-    void BarButton(unsigned id)
-    {
-        auto* b = m_frame->GetImageBar()->findChild<QToolButton*>(QStringLiteral("button%1").arg(id));
-        ASSERT_TRUE(b) << id;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
-    QLineEdit* Editor() const
-    {
-        for (QLineEdit* e : m_tree->viewport()->findChildren<QLineEdit*>()) {
-            if (e->isVisible())
-                return e;
-        }
-        return nullptr;
-    }
-
     // Types a label into the open label editor and presses Enter.
     void TypeLabel(const QString& text)
     {
@@ -71,17 +55,6 @@ protected:
         }
         QTest::keyClick(editor, Qt::Key_Return);
         ASSERT_TRUE(WaitFor([this] { return Editor() == nullptr; }, 5000));
-    }
-
-    void Select(const QString& name)
-    {
-        QTreeWidgetItem* item = FindTreeItem(m_tree, name);
-        ASSERT_TRUE(item) << name.toStdString();
-        if (m_tree->currentItem() == item)
-            return;
-        m_tree->scrollToItem(item);
-        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, m_tree->visualItemRect(item).center());
-        ASSERT_EQ(m_tree->currentItem(), item);
     }
 
     int m_nDoubleClick = 400;

@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -267,6 +268,37 @@ protected:
         m_frame = m_app.MainFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
         m_tree = m_frame->GetImageBar()->GetTree();
+    }
+
+    // A button of the image bar, found by its command.
+    void BarButton(unsigned id)
+    {
+        auto* b = m_frame->GetImageBar()->findChild<QToolButton*>(QStringLiteral("button%1").arg(id));
+        ASSERT_TRUE(b) << id;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The tree's label editor while one is open.
+    QLineEdit* Editor() const
+    {
+        for (QLineEdit* e : m_tree->viewport()->findChildren<QLineEdit*>()) {
+            if (e->isVisible())
+                return e;
+        }
+        return nullptr;
+    }
+
+    // Selects the item with a click, unless it is selected already: a click on the selected
+    // label would open it for editing.
+    void Select(const QString& name)
+    {
+        QTreeWidgetItem* item = FindTreeItem(m_tree, name);
+        ASSERT_TRUE(item) << name.toStdString();
+        if (m_tree->currentItem() == item)
+            return;
+        m_tree->scrollToItem(item);
+        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, m_tree->visualItemRect(item).center());
+        ASSERT_EQ(m_tree->currentItem(), item);
     }
 
     TempDictionary m_dict;

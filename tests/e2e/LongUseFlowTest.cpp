@@ -205,6 +205,33 @@ Counts Take(CMainFrame* frame)
     return ::testing::AssertionSuccess();
 }
 
+// Memory may grow a little (allocator caches, fonts, the toolkit's own bookkeeping); not by what
+// the repetitions held. The heap in use is the finer measure; the resident size catches the rest.
+constexpr long kMemorySlackKb = 12 * 1024;
+constexpr long kHeapSlackKb = 384;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsMeasured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+
+// Under the address sanitizer freed blocks wait in its quarantine and the allocator is its own,
+// so neither measure means anything there; its leak check covers that build instead.
+void ExpectMemoryBack(long residentBefore, long heapBefore)
+{
+    if (!kMemoryIsMeasured)
+        return;
+    EXPECT_LT(ResidentKb() - residentBefore, kMemorySlackKb);
+    EXPECT_LT(HeapKb() - heapBefore, kHeapSlackKb);
+}
+
 class LongUse : public ProgramFlow {
 protected:
     void SetUp() override
@@ -267,13 +294,6 @@ protected:
         return WaitFor([&] { return child.isNull(); }, 5000);
     }
 
-    void BarButton(unsigned id)
-    {
-        auto* b = m_frame->GetImageBar()->findChild<QToolButton*>(QStringLiteral("button%1").arg(id));
-        ASSERT_TRUE(b) << id;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
     bool Select(const QString& name)
     {
         QTreeWidgetItem* item = FindTreeItem(m_tree, name);
@@ -293,69 +313,58 @@ protected:
         return m_tree->currentItem() == item;
     }
 
-    QLineEdit* Editor() const
+    using Step = std::function<::testing::AssertionResult(int)>;
+
+    // One series of repetitions: the warm-up (what is made once, caches filled; the step itself
+    // unless the test warms up its own way), the counts and memory taken, the timed repetitions,
+    // then the counts back, the memory back and no slow-down. atBaseline runs as the counts are
+    // taken, for what a test compares on its own.
+    void Series(int warmUps, int times, const Step& step, const Step& warmUp = {},
+                const std::function<void()>& atBaseline = {})
     {
-        for (QLineEdit* e : m_tree->viewport()->findChildren<QLineEdit*>()) {
-            if (e->isVisible())
-                return e;
+        for (int i = 0; i < warmUps; ++i)
+            ASSERT_TRUE((warmUp ? warmUp : step)(i)) << "warm-up " << i;
+        const Counts baseline = Settled();
+        if (atBaseline)
+            atBaseline();
+        const long memory = ResidentKb();
+        const long heap = HeapKb();
+        std::vector<qint64> ns;
+        for (int i = 0; i < times; ++i) {
+            QElapsedTimer t;
+            t.start();
+            ASSERT_TRUE(step(i)) << i;
+            ns.push_back(t.nsecsElapsed());
         }
-        return nullptr;
+        EXPECT_TRUE(BackTo(baseline));
+        ExpectMemoryBack(memory, heap);
+        EXPECT_TRUE(DoesNotSlowDown(ns));
     }
 
     int m_nDoubleClick = 0;
 };
 
-// Memory may grow a little (allocator caches, fonts, the toolkit's own bookkeeping); not by what
-// the repetitions held. The heap in use is the finer measure; the resident size catches the rest.
-constexpr long kMemorySlackKb = 12 * 1024;
-constexpr long kHeapSlackKb = 384;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryIsMeasured = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryIsMeasured = false;
-#else
-constexpr bool kMemoryIsMeasured = true;
-#endif
-#else
-constexpr bool kMemoryIsMeasured = true;
-#endif
-
-// Under the address sanitizer freed blocks wait in its quarantine and the allocator is its own,
-// so neither measure means anything there; its leak check covers that build instead.
-void ExpectMemoryBack(long residentBefore, long heapBefore)
-{
-    if (!kMemoryIsMeasured)
-        return;
-    EXPECT_LT(ResidentKb() - residentBefore, kMemorySlackKb);
-    EXPECT_LT(HeapKb() - heapBefore, kHeapSlackKb);
-}
-
 TEST_F(LongUse, OpeningAndClosingAPicture)
 {
     const QString path = Sample("Img1.bmp");
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(OpenPicture(path));
-        ASSERT_TRUE(CloseActive());
-    }
-    const Counts baseline = Settled();
-    const long memory = ResidentKb();
-    const long heap = HeapKb();
-    std::vector<qint64> ns;
-    for (int i = 0; i < 300; ++i) {
-        QElapsedTimer t;
-        t.start();
+    auto warmUp = [&](int) -> ::testing::AssertionResult {
+        if (!OpenPicture(path))
+            return ::testing::AssertionFailure() << "not opened";
+        if (!CloseActive())
+            return ::testing::AssertionFailure() << "not closed";
+        return ::testing::AssertionSuccess();
+    };
+    auto openAndClose = [&](int) -> ::testing::AssertionResult {
         CZOLVView* view = OpenPicture(path);
-        ASSERT_TRUE(view) << i;
-        ASSERT_EQ(view->GetParentFrame()->windowTitle(), "Img1.bmp");
-        ASSERT_TRUE(CloseActive()) << i;
-        ns.push_back(t.nsecsElapsed());
-
-    }
-    EXPECT_TRUE(BackTo(baseline));
-    ExpectMemoryBack(memory, heap);
-    EXPECT_TRUE(DoesNotSlowDown(ns));
+        if (!view)
+            return ::testing::AssertionFailure() << "not opened";
+        if (view->GetParentFrame()->windowTitle() != "Img1.bmp")
+            return ::testing::AssertionFailure() << "titled " << view->GetParentFrame()->windowTitle().toStdString();
+        if (!CloseActive())
+            return ::testing::AssertionFailure() << "not closed";
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_NO_FATAL_FAILURE(Series(3, 300, openAndClose, warmUp));
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
 
@@ -374,7 +383,9 @@ TEST_F(LongUse, RecognisingInOneWindow)
     QToolBar* bar = m_frame->GetToolBar();
 
     enum Mode { AutoClose, Keep, LetGo, NoProgress };
-    auto run = [&](Mode mode) -> ::testing::AssertionResult {
+    const Mode cycle[] = {AutoClose, Keep, LetGo, NoProgress};
+    auto run = [&](int i) -> ::testing::AssertionResult {
+        const Mode mode = cycle[i % 4];
         if (mode == NoProgress && !ClickToolButton(m_frame, bar, ID_SHOW_PROGRESS))
             return ::testing::AssertionFailure() << "Ver Progreso";
         if (!ClickToolButton(m_frame, bar, ID_RECOGNIZE))
@@ -398,23 +409,7 @@ TEST_F(LongUse, RecognisingInOneWindow)
             return ::testing::AssertionFailure() << "Ver Progreso";
         return ::testing::AssertionSuccess();
     };
-    const Mode cycle[] = {AutoClose, Keep, LetGo, NoProgress};
-    for (Mode m : cycle)
-        ASSERT_TRUE(run(m));
-    const Counts baseline = Settled();
-    const long memory = ResidentKb();
-    const long heap = HeapKb();
-    std::vector<qint64> ns;
-    for (int i = 0; i < 100; ++i) {
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(run(cycle[i % 4])) << i;
-        ns.push_back(t.nsecsElapsed());
-
-    }
-    EXPECT_TRUE(BackTo(baseline));
-    ExpectMemoryBack(memory, heap);
-    EXPECT_TRUE(DoesNotSlowDown(ns));
+    ASSERT_NO_FATAL_FAILURE(Series(4, 100, run));
     EXPECT_TRUE(g_bShowProgress);
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
@@ -423,7 +418,7 @@ TEST_F(LongUse, OpeningAndClosingAFigureFromTheImageBar)
 {
     QTreeWidgetItem* item = FindTreeItem(m_tree, "Cuadrado");
     ASSERT_TRUE(item);
-    auto openAndClose = [&]() -> ::testing::AssertionResult {
+    auto openAndClose = [&](int) -> ::testing::AssertionResult {
         if (!DoubleClick(item))
             return ::testing::AssertionFailure() << "double click";
         auto* doc = qobject_cast<CBezierDoc*>(m_frame->GetActiveDocument());
@@ -437,29 +432,14 @@ TEST_F(LongUse, OpeningAndClosingAFigureFromTheImageBar)
             return ::testing::AssertionFailure() << "not counted out";
         return ::testing::AssertionSuccess();
     };
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(openAndClose());
-    const Counts baseline = Settled();
-    const long memory = ResidentKb();
-    const long heap = HeapKb();
-    std::vector<qint64> ns;
-    for (int i = 0; i < 300; ++i) {
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(openAndClose()) << i;
-        ns.push_back(t.nsecsElapsed());
-
-    }
-    EXPECT_TRUE(BackTo(baseline));
-    ExpectMemoryBack(memory, heap);
-    EXPECT_TRUE(DoesNotSlowDown(ns));
+    ASSERT_NO_FATAL_FAILURE(Series(3, 300, openAndClose));
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
 
 TEST_F(LongUse, AddingAndDeletingImages)
 {
     const QVariant images = m_dict.Scalar(QStringLiteral("SELECT count(*) FROM Imagen"));
-    auto addAndDelete = [&]() -> ::testing::AssertionResult {
+    auto addAndDelete = [&](int) -> ::testing::AssertionResult {
         if (!Select(QStringLiteral("Cubiertos")))
             return ::testing::AssertionFailure() << "select the group";
         BarButton(ID_ADD_IMAGE);
@@ -481,25 +461,13 @@ TEST_F(LongUse, AddingAndDeletingImages)
             return ::testing::AssertionFailure() << "its figure window stays";
         return ::testing::AssertionSuccess();
     };
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(addAndDelete());
-    const Counts baseline = Settled();
-    const int items = int(m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive).size());
-    const long memory = ResidentKb();
-    const long heap = HeapKb();
-    std::vector<qint64> ns;
-    for (int i = 0; i < 200; ++i) {
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(addAndDelete()) << i;
-        ns.push_back(t.nsecsElapsed());
-
-    }
-    EXPECT_TRUE(BackTo(baseline));
-    EXPECT_EQ(int(m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive).size()), items);
+    auto itemCount = [&] {
+        return int(m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive).size());
+    };
+    int items = -1;
+    ASSERT_NO_FATAL_FAILURE(Series(3, 200, addAndDelete, {}, [&] { items = itemCount(); }));
+    EXPECT_EQ(itemCount(), items);
     EXPECT_EQ(m_dict.Scalar(QStringLiteral("SELECT count(*) FROM Imagen")), images);
-    ExpectMemoryBack(memory, heap);
-    EXPECT_TRUE(DoesNotSlowDown(ns));
     // One question for each deletion, and nothing else.
     EXPECT_EQ(m_app.Messages().Count(), 203);
     for (const QString& text : m_app.Messages().Texts())
@@ -529,24 +497,11 @@ TEST_F(LongUse, RenamingOneImage)
             return ::testing::AssertionFailure() << "shows " << item->text(0).toStdString();
         return ::testing::AssertionSuccess();
     };
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(rename(QStringLiteral("Nombre%1").arg(i)));
-    const Counts baseline = Settled();
-    const long memory = ResidentKb();
-    const long heap = HeapKb();
-    std::vector<qint64> ns;
-    for (int i = 0; i < 200; ++i) {
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(rename(QStringLiteral("Cuadro%1").arg(i % 2 ? i : 200 - i)));
-        ns.push_back(t.nsecsElapsed());
-
-    }
-    EXPECT_TRUE(BackTo(baseline));
+    ASSERT_NO_FATAL_FAILURE(Series(
+        3, 200, [&](int i) { return rename(QStringLiteral("Cuadro%1").arg(i % 2 ? i : 200 - i)); },
+        [&](int i) { return rename(QStringLiteral("Nombre%1").arg(i)); }));
     EXPECT_EQ(m_dict.Scalar(QStringLiteral("SELECT nombre FROM Imagen WHERE nro_imagen = ?"), {key}).toString(),
               item->text(0));
-    ExpectMemoryBack(memory, heap);
-    EXPECT_TRUE(DoesNotSlowDown(ns));
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
 
@@ -564,7 +519,7 @@ TEST_F(LongUse, TogglingTheBars)
         {"Barra de &dibujo", [&] { return static_cast<QWidget*>(m_frame->GetDrawBar()); }},
         {"Barra de &imágenes", [&] { return static_cast<QWidget*>(m_frame->GetImageBarDock()); }},
     };
-    auto toggleAll = [&]() -> ::testing::AssertionResult {
+    auto toggleAll = [&](int) -> ::testing::AssertionResult {
         for (const Toggle& t : toggles) {
             for (bool shown : {false, true}) {
                 ::testing::AssertionResult r = ChooseMenuItem(m_frame, "&Ver", t.item);
@@ -576,21 +531,7 @@ TEST_F(LongUse, TogglingTheBars)
         }
         return ::testing::AssertionSuccess();
     };
-    ASSERT_TRUE(toggleAll());
-    const Counts baseline = Settled();
-    const long memory = ResidentKb();
-    const long heap = HeapKb();
-    std::vector<qint64> ns;
-    for (int i = 0; i < 100; ++i) {
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(toggleAll()) << i;
-        ns.push_back(t.nsecsElapsed());
-
-    }
-    EXPECT_TRUE(BackTo(baseline));
-    ExpectMemoryBack(memory, heap);
-    EXPECT_TRUE(DoesNotSlowDown(ns));
+    ASSERT_NO_FATAL_FAILURE(Series(1, 100, toggleAll));
 }
 
 // The options dialog (confirmed and cancelled) and the about box, opened and closed again.
@@ -621,29 +562,14 @@ TEST_F(LongUse, OpeningTheOptionsDialogAndTheAboutBox)
             return r;
         return seen ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no about box";
     };
-    auto all = [&]() -> ::testing::AssertionResult {
+    auto all = [&](int) -> ::testing::AssertionResult {
         for (bool ok : {true, false}) {
             if (::testing::AssertionResult r = options(ok); !r)
                 return r;
         }
         return about();
     };
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(all());
-    const Counts baseline = Settled();
-    const long memory = ResidentKb();
-    const long heap = HeapKb();
-    std::vector<qint64> ns;
-    for (int i = 0; i < 100; ++i) {
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(all()) << i;
-        ns.push_back(t.nsecsElapsed());
-
-    }
-    EXPECT_TRUE(BackTo(baseline));
-    ExpectMemoryBack(memory, heap);
-    EXPECT_TRUE(DoesNotSlowDown(ns));
+    ASSERT_NO_FATAL_FAILURE(Series(3, 100, all));
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 }
 

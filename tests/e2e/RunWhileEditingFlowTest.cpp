@@ -53,40 +53,25 @@ protected:
         return qobject_cast<CZOLVView*>(m_frame->GetActiveView());
     }
 
+    // A picture bearing a sample's title, so its shapes answer clicks, and a Shen-Castan window
+    // far wider than it, so a run of it goes on until it is cancelled.
+    CZOLVView* OpenSlowPicture()
+    {
+        const QString path = m_dir.filePath("Img1.bmp");
+        if (!WriteBytes(path, GreyBmp8(1500, 1500, [](int r, int c) { return std::uint8_t((r * 31 + c * 17) % 251); }))) {
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+            return nullptr;
+        }
+        g_shenPrototype.m_nWindow = 100000;
+        return OpenPicture(path);
+    }
+
     ::testing::AssertionResult Recognize(CZOLVView* view)
     {
         view->GetParentFrame()->MDIActivate();
         if (m_frame->GetActiveView() != view)
             return ::testing::AssertionFailure() << "the picture window is not the active one";
         return ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE);
-    }
-
-    void BarButton(unsigned id)
-    {
-        auto* b = m_frame->GetImageBar()->findChild<QToolButton*>(QStringLiteral("button%1").arg(id));
-        ASSERT_TRUE(b) << id;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
-    void Select(const QString& name)
-    {
-        QTreeWidgetItem* item = FindTreeItem(m_tree, name);
-        ASSERT_TRUE(item) << name.toStdString();
-        // A click on the selected label would open it for editing.
-        if (m_tree->currentItem() == item)
-            return;
-        m_tree->scrollToItem(item);
-        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, m_tree->visualItemRect(item).center());
-        ASSERT_EQ(m_tree->currentItem(), item);
-    }
-
-    QLineEdit* Editor() const
-    {
-        for (QLineEdit* e : m_tree->viewport()->findChildren<QLineEdit*>()) {
-            if (e->isVisible())
-                return e;
-        }
-        return nullptr;
     }
 
     // Opens the label of the item for editing, as a click on a selected label does, and types
@@ -141,6 +126,7 @@ protected:
         return view->m_pShapeInfo->Text().section('\n', 0, 0);
     }
 
+    QTemporaryDir m_dir;
 };
 
 // The run searches for what the tree shows when "Reconocer" is pressed: a name typed into a
@@ -172,11 +158,7 @@ TEST_F(RunWhileEditingFlow, ANameStillBeingTypedIsTheOneSearchedFor)
 // Shen-Castan window far wider than it keeps the run going until it is cancelled.
 TEST_F(RunWhileEditingFlow, EditsDuringARunShowInTheNextRunOnly)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Img1.bmp");
-    ASSERT_TRUE(WriteBytes(path, GreyBmp8(1500, 1500, [](int r, int c) { return std::uint8_t((r * 31 + c * 17) % 251); })));
-    g_shenPrototype.m_nWindow = 100000;
-    CZOLVView* view = OpenPicture(path);
+    CZOLVView* view = OpenSlowPicture();
     ASSERT_TRUE(view);
     for (const char* name : {"Cuadrado", "Circulo", "Cubiertos"})
         ASSERT_TRUE(MarkInTree(m_tree, name));
@@ -303,11 +285,7 @@ TEST_F(RunWhileEditingFlow, AccentedAndLongNamesInTheList)
 // and each picture answers clicks for its own. The hidden one comes back at its next run.
 TEST_F(RunWhileEditingFlow, ASecondPictureWithOtherMarksDuringTheFirstRun)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("Img1.bmp");
-    ASSERT_TRUE(WriteBytes(path, GreyBmp8(1500, 1500, [](int r, int c) { return std::uint8_t((r * 31 + c * 17) % 251); })));
-    g_shenPrototype.m_nWindow = 100000;
-    CZOLVView* first = OpenPicture(path);
+    CZOLVView* first = OpenSlowPicture();
     ASSERT_TRUE(first);
     ASSERT_TRUE(MarkInTree(m_tree, "Cuadrado"));
     ASSERT_TRUE(Recognize(first));
