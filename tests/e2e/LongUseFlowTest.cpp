@@ -19,7 +19,6 @@
 #include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -35,6 +34,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -184,6 +184,15 @@ Counts Take(CMainFrame* frame)
     return c;
 }
 
+// The processor time of this thread: unlike the wall clock it does not grow when other work
+// loads the machine, and the waits for a run sleep rather than spin.
+qint64 ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 // Durations of the repetitions of one series: the last fifth may not take much longer than
 // the first (after the first few, which warm caches up).
 ::testing::AssertionResult DoesNotSlowDown(const std::vector<qint64>& ns)
@@ -331,10 +340,9 @@ protected:
         const long heap = HeapKb();
         std::vector<qint64> ns;
         for (int i = 0; i < times; ++i) {
-            QElapsedTimer t;
-            t.start();
+            const qint64 start = ThreadCpuNs();
             ASSERT_TRUE(step(i)) << i;
-            ns.push_back(t.nsecsElapsed());
+            ns.push_back(ThreadCpuNs() - start);
         }
         EXPECT_TRUE(BackTo(baseline));
         ExpectMemoryBack(memory, heap);

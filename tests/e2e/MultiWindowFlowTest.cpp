@@ -318,8 +318,9 @@ TEST_F(MultiWindowFlow, TheImageOfAFigureInTwoWindowsRenamedOrDeleted)
         ASSERT_TRUE(qobject_cast<CBezierView*>(first));
         QPointer<CBezierDoc> doc = qobject_cast<CBezierView*>(first)->GetDocument();
         const int key = doc->m_nImage;
-        if (c.changed)
+        if (c.changed) {
             ASSERT_NO_FATAL_FAILURE(MoveFigure(first, QPoint(7, 7)));
+        }
         CView* second = NewWindow();
         ASSERT_NE(second, first);
         const QList<QPoint> points = Points(first);

@@ -32,10 +32,12 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(OpenSquare());
         // The child must really be on the screen it was started for.
-        if (qEnvironmentVariableIsSet("ZOLV_EXPECT_DPI"))
+        if (qEnvironmentVariableIsSet("ZOLV_EXPECT_DPI")) {
             ASSERT_EQ(view->logicalDpiX(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPI"));
-        if (qEnvironmentVariableIsSet("ZOLV_EXPECT_DPR"))
+        }
+        if (qEnvironmentVariableIsSet("ZOLV_EXPECT_DPR")) {
             ASSERT_EQ(view->devicePixelRatio(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPR"));
+        }
         FrameOf(doc)->resize(500, 400);
         ASSERT_TRUE(WaitFor([&] { return viewport->visibleRegion() == QRegion(viewport->rect()); }));
         paints = std::make_unique<PaintRecorder>(viewport);
