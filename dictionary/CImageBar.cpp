@@ -57,6 +57,28 @@ void RollbackQuietly(CRecordset& set)
     } catch (const CDBException&) {
     }
 }
+
+// Runs `change` on `set` in one transaction. A failure closes the set, undoes what was done
+// and is shown to the user; the answer is whether the change went through.
+template <typename Change>
+bool InOneTransaction(CRecordset& set, Change change)
+{
+    bool begun = false;
+    try {
+        set.BeginTrans();
+        begun = true;
+        change();
+        set.CommitTrans();
+        return true;
+    } catch (const CDBException& e) {
+        if (set.IsOpen())
+            set.Close();
+        if (begun)
+            RollbackQuietly(set);
+        AfxMessageBox(e.m_strDescription, MB_OK);
+        return false;
+    }
+}
 } // namespace
 
 CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
@@ -368,31 +390,20 @@ bool CImageBar::eventFilter(QObject* watched, QEvent* event)
 bool CImageBar::NewGroup()
 {
     int key = 0;
-    bool inTransaction = false;
-    try {
-        // A row whose key cannot be read back is not left in the store without a tree item.
-        m_groupSet.BeginTrans();
-        inTransaction = true;
-        OpenForAppend(m_groupSet);
-        m_groupSet.AddNew();
-        m_groupSet.m_nombre = QStringLiteral("Grupo");
-        m_groupSet.Update();
-        // The appended row is the last one whatever filter the set still carries.
-        m_groupSet.MoveLast();
-        if (m_groupSet.IsFieldNull(&m_groupSet.m_nro_grupo))
-            throw CDBException(Unnumbered(QStringLiteral("nro_grupo"), QStringLiteral("Grupo")));
-        key = m_groupSet.m_nro_grupo;
-        m_groupSet.Close();
-        m_groupSet.CommitTrans();
-        inTransaction = false;
-    } catch (const CDBException& e) {
-        if (m_groupSet.IsOpen())
+    // A row whose key cannot be read back is not left in the store without a tree item.
+    if (!InOneTransaction(m_groupSet, [&] {
+            OpenForAppend(m_groupSet);
+            m_groupSet.AddNew();
+            m_groupSet.m_nombre = QStringLiteral("Grupo");
+            m_groupSet.Update();
+            // The appended row is the last one whatever filter the set still carries.
+            m_groupSet.MoveLast();
+            if (m_groupSet.IsFieldNull(&m_groupSet.m_nro_grupo))
+                throw CDBException(Unnumbered(QStringLiteral("nro_grupo"), QStringLiteral("Grupo")));
+            key = m_groupSet.m_nro_grupo;
             m_groupSet.Close();
-        if (inTransaction)
-            RollbackQuietly(m_groupSet);
-        AfxMessageBox(e.m_strDescription, MB_OK);
+        }))
         return false;
-    }
     QTreeWidgetItem* item = InsertItem(QStringLiteral("Grupo"), key, ICON_GROUP, ICON_GROUP, nullptr);
     EditLabel(item);
     return true;
@@ -408,35 +419,24 @@ QTreeWidgetItem* CImageBar::AddImage()
     if (group->parent())
         group = group->parent();
     int key = 0;
-    bool inTransaction = false;
-    try {
-        // Another program may have deleted the group this tree still shows: an image stored
-        // under no group would never be shown again. Looked at and added in one transaction,
-        // so that the group cannot go in between.
-        m_imageSet.BeginTrans();
-        inTransaction = true;
-        if (!m_imageSet.RowExists(QStringLiteral("[Grupo]"), QStringLiteral("nro_grupo = ?"), {GetItemData(group)}))
-            throw CDBException(QStringLiteral("El grupo %1 ya no está en el diccionario.").arg(group->text(0)));
-        OpenForAppend(m_imageSet);
-        m_imageSet.AddNew();
-        m_imageSet.m_nombre = QStringLiteral("Figura");
-        m_imageSet.m_nro_grupo = GetItemData(group);
-        m_imageSet.Update();
-        m_imageSet.MoveLast();
-        if (m_imageSet.IsFieldNull(&m_imageSet.m_nro_imagen))
-            throw CDBException(Unnumbered(QStringLiteral("nro_imagen"), QStringLiteral("Imagen")));
-        key = m_imageSet.m_nro_imagen;
-        m_imageSet.Close();
-        m_imageSet.CommitTrans();
-        inTransaction = false;
-    } catch (const CDBException& e) {
-        if (m_imageSet.IsOpen())
+    // Another program may have deleted the group this tree still shows: an image stored under
+    // no group would never be shown again. Looked at and added in one transaction, so that the
+    // group cannot go in between.
+    if (!InOneTransaction(m_imageSet, [&] {
+            if (!m_imageSet.RowExists(QStringLiteral("[Grupo]"), QStringLiteral("nro_grupo = ?"), {GetItemData(group)}))
+                throw CDBException(QStringLiteral("El grupo %1 ya no está en el diccionario.").arg(group->text(0)));
+            OpenForAppend(m_imageSet);
+            m_imageSet.AddNew();
+            m_imageSet.m_nombre = QStringLiteral("Figura");
+            m_imageSet.m_nro_grupo = GetItemData(group);
+            m_imageSet.Update();
+            m_imageSet.MoveLast();
+            if (m_imageSet.IsFieldNull(&m_imageSet.m_nro_imagen))
+                throw CDBException(Unnumbered(QStringLiteral("nro_imagen"), QStringLiteral("Imagen")));
+            key = m_imageSet.m_nro_imagen;
             m_imageSet.Close();
-        if (inTransaction)
-            RollbackQuietly(m_imageSet);
-        AfxMessageBox(e.m_strDescription, MB_OK);
+        }))
         return nullptr;
-    }
     QTreeWidgetItem* item = InsertItem(QStringLiteral("Figura"), key, ICON_IMAGE, ICON_IMAGE, group);
     group->setExpanded(true);
     return item;
@@ -468,32 +468,21 @@ int CImageBar::DeleteSelected()
         m_imageSet.m_filterParams = {GetItemData(item)};
         set = &m_imageSet;
     }
-    bool inTransaction = false;
     bool filledElsewhere = false;
-    try {
-        // Another program may have added images to the group this tree shows empty: they would
-        // be left under no group. Looked at and deleted in one transaction.
-        set->BeginTrans();
-        inTransaction = true;
-        filledElsewhere = !item->parent()
-                          && set->RowExists(QStringLiteral("[Imagen]"), QStringLiteral("nro_grupo = ?"), {GetItemData(item)});
-        if (!filledElsewhere) {
+    // Another program may have added images to the group this tree shows empty: they would be
+    // left under no group. Looked at and deleted in one transaction.
+    if (!InOneTransaction(*set, [&] {
+            filledElsewhere = !item->parent()
+                              && set->RowExists(QStringLiteral("[Imagen]"), QStringLiteral("nro_grupo = ?"), {GetItemData(item)});
+            if (filledElsewhere)
+                return;
             set->Open();
             // A row another program removed already is as good as deleted.
             if (!set->IsEOF())
                 set->Delete();
             set->Close();
-        }
-        set->CommitTrans();
-        inTransaction = false;
-    } catch (const CDBException& e) {
-        if (set->IsOpen())
-            set->Close();
-        if (inTransaction)
-            RollbackQuietly(*set);
-        AfxMessageBox(e.m_strDescription, MB_OK);
+        }))
         return 0;
-    }
     if (filledElsewhere) {
         AfxMessageBox(QStringLiteral("El grupo debe estar vacio para ser eliminado"), MB_OK);
         return 0;
