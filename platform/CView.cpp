@@ -105,12 +105,18 @@ void CView::RunPrintJob(bool direct)
     NameThePrintJob(info.m_pPrinter);
     if (!OnPreparePrinting(&info))
         return;
+    PrintOrReport(&info, info.m_pPrinter);
+}
+
+void CView::PrintOrReport(CPrintInfo* info, QPrinter* printer)
+{
+    // A printer that does not open must not pass for a page printed.
     QPainter painter;
-    if (!painter.begin(info.m_pPrinter)) {
-        ReportPrinterUnavailable(info.m_pPrinter);
+    if (!painter.begin(printer)) {
+        ReportPrinterUnavailable(printer);
         return;
     }
-    PrintPages(&painter, &info, info.m_pPrinter);
+    PrintPages(&painter, info, printer);
     painter.end();
 }
 
@@ -141,14 +147,8 @@ void CView::OnFilePrintPreview()
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, prepare](QPrinter* device) {
         CPrintInfo info = prepare;
         info.m_pPrinter = device;
-        // The preview's own print button prints through here too; a printer that does not
-        // open must not pass for a page printed.
-        QPainter painter;
-        if (!painter.begin(device)) {
-            ReportPrinterUnavailable(device);
-            return;
-        }
-        PrintPages(&painter, &info, device);
+        // The preview's own print button prints through here too.
+        PrintOrReport(&info, device);
     });
     preview.exec();
 }

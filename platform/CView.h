@@ -64,6 +64,8 @@ private:
     friend class CDocument;
     void RunPrintJob(bool direct);
     void NameThePrintJob(QPrinter* printer) const;
+    // Prints the pages on `printer`, or tells the user it cannot be opened.
+    void PrintOrReport(CPrintInfo* info, QPrinter* printer);
 
     CDocument* m_pDocument = nullptr;
 };
