@@ -143,6 +143,18 @@ bool CBezierDoc::OnSaveDocument(const QString&)
                       MB_OK | MB_ICONSTOP);
         return false;
     }
+    // Loading refuses such points: saved, the figure could never be edited again.
+    for (int i = 0; i < m_bezier.m_nPoints; ++i) {
+        const QPoint& p = m_bezier.m_pPoints[i];
+        if (p.x() > kMaxCoordinate || p.x() < -kMaxCoordinate || p.y() > kMaxCoordinate
+            || p.y() < -kMaxCoordinate) {
+            AfxMessageBox(QStringLiteral("La figura tiene coordenadas fuera de rango (más de %1 píxeles): "
+                                         "no se puede guardar")
+                              .arg(kMaxCoordinate),
+                          MB_OK | MB_ICONSTOP);
+            return false;
+        }
+    }
     // One transaction: a failure part-way, or the program ending mid-save, keeps the old rows.
     bool bInTrans = false;
     try {

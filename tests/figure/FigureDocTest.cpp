@@ -337,6 +337,49 @@ TEST(FigureDoc, AFigureTooLongForTheCurveNumbersIsRefusedWhole)
     EXPECT_EQ(StoredRows(dict, 1), before);
 }
 
+// What is saved must open again: a point dragged past the bound that loading refuses would
+// make the stored figure impossible to edit.
+TEST(FigureDoc, AFigureThatCouldNotBeOpenedAgainIsNotSaved)
+{
+    struct Case {
+        const char* name;
+        QPoint moved; // the second point of the first curve
+        bool saves;
+    };
+    const Case cases[] = {
+        {"a million either way", {1000000, -1000000}, true},
+        {"one past a million across", {1000001, 0}, false},
+        {"one past a million up", {0, -1000001}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDictionary dict(TempDictionary::Sample);
+        const QList<QVariantList> before = StoredRows(dict, 2);
+        MessageBoxRecorder messages;
+        Points saved;
+        {
+            CBezierDoc doc;
+            ASSERT_TRUE(doc.LoadCurves(2));
+            doc.m_bezier.m_pPoints[1] = c.moved;
+            doc.SetModifiedFlag(true);
+            saved = FigurePoints(doc.m_bezier);
+            EXPECT_EQ(doc.OnSaveDocument(QString()), c.saves);
+            EXPECT_EQ(doc.IsModified(), !c.saves);
+            if (!c.saves) {
+                ASSERT_EQ(messages.Count(), 1);
+                EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("fuera de rango")))
+                    << messages.Last().text.toStdString();
+                EXPECT_EQ(StoredRows(dict, 2), before);
+                continue;
+            }
+            EXPECT_EQ(messages.Count(), 0);
+        }
+        CBezierDoc again;
+        ASSERT_TRUE(again.LoadCurves(2));
+        EXPECT_EQ(FigurePoints(again.m_bezier), saved);
+    }
+}
+
 TEST(FigureDoc, TwoOpenFiguresSaveThroughTheirOwnConnections)
 {
     TempDictionary dict(TempDictionary::Sample);
