@@ -38,14 +38,14 @@ const char* const kHelp =
     "\n"
     "Opciones:\n"
     "  --detector canny|shen  detector a usar (por omisión: shen)\n"
-    "  --sigma S              Canny: desviación típica del filtro gaussiano (0 a 255; 1)\n"
+    "  --sigma S              Canny: desviación estándar del filtro gaussiano (0 a 255; 1)\n"
     "  --low N, --high N      umbrales bajo y alto (Canny: enteros, 5 y 3;\n"
     "                         Shen: reales, 20 y 22)\n"
     "  --smoothing B          Shen: factor de suavizado del filtro ISEF (0.035)\n"
     "  --ratio R              Shen: proporción para estimar los umbrales (0.99)\n"
     "  --window N             Shen: ancho de la ventana del gradiente adaptativo (7)\n"
     "  --hysteresis 0|1       Shen: 1 usa dos umbrales, 0 uno solo (1)\n"
-    "  --thinning N           Shen: factor de adelgazamiento (1)\n"
+    "  --thinning N           Shen: factor de angostura (1)\n"
     "  --out-dir CARPETA      escribe cada resultado en CARPETA con el nombre de su entrada\n"
     "  --jobs N               imágenes procesadas a la vez (por omisión: una por núcleo)\n"
     "  --quiet                no muestra el progreso de las etapas\n"
@@ -252,7 +252,22 @@ QString CreateFailure(const QString& path, const QSaveFile& file)
         return QString("«%1» no es una carpeta").arg(info.path());
     if (!dir.isWritable() || (info.exists() && !info.isWritable()))
         return "no hay permiso de escritura";
-    return file.errorString();
+    // What is left is the temporary file that is written first, beside the output.
+    switch (file.error()) {
+    case QFileDevice::ResourceError: return "hay demasiados archivos abiertos";
+    case QFileDevice::WriteError: return "no hay permiso de escritura";
+    default: return QString("no se pueden crear archivos en la carpeta «%1»").arg(info.path());
+    }
+}
+
+// Why the written file could not take the output's name, in Spanish as well.
+QString CommitFailure(const QSaveFile& file)
+{
+    switch (file.error()) {
+    case QFileDevice::ResourceError: return "no queda espacio en el disco";
+    case QFileDevice::RenameError: return "no se pudo reemplazar el archivo";
+    default: return "error de escritura";
+    }
 }
 
 // One picture, start to end; false after telling why.
@@ -318,7 +333,7 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
         return false;
     }
     if (!out.commit()) {
-        Error(QString("no se pudo escribir «%1»: %2").arg(job.out, out.errorString()));
+        Error(QString("no se pudo escribir «%1»: %2").arg(job.out, CommitFailure(out)));
         return false;
     }
     return true;
@@ -355,6 +370,7 @@ int main(int argc, char** argv)
     } else {
         if (o.inputs.isEmpty()) {
             Error("no se indicó ninguna imagen de entrada");
+            std::fprintf(stderr, "Pruebe «zolv-detect --help» para ver las opciones.\n");
             return 2;
         }
         if (!QDir().mkpath(o.outDir)) {
@@ -386,7 +402,7 @@ int main(int argc, char** argv)
                           .arg(job.in, job.out));
                 ++refused;
             } else if (claimed.contains(out)) {
-                Error(QString("%1: su resultado iría a «%2», como el de %3").arg(job.in, job.out, claimed[out]));
+                Error(QString("%1: su resultado iría a «%2», como el de «%3»").arg(job.in, job.out, claimed[out]));
                 ++refused;
             } else {
                 // One that is not there fails before writing, so it takes no name from another.

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -282,6 +283,8 @@ TEST_F(ZolvDetect, BadCommandLinesAreRefusedInSpanish)
         const Result r = RunTool(k.args);
         EXPECT_EQ(r.code, 2) << k.says;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(k.says))) << k.says << " / " << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(QString::fromUtf8("Pruebe «zolv-detect --help» para ver las opciones.\n")))
+            << k.says << " / " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << k.says;
     }
 }
@@ -334,7 +337,9 @@ TEST_F(ZolvDetect, OutputsNeverOverwriteAnInputOrEachOther)
 
     r = RunTool({"--quiet", "--detector", "canny", "--out-dir", Path("d"), x, y});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(y) && r.err.contains(x)) << r.err.toStdString();
+    EXPECT_EQ(r.err.toStdString(), QString::fromUtf8("zolv-detect: %1: su resultado iría a «%2», como el de «%3»\n")
+                                       .arg(y, Path("d/p.bmp"), x)
+                                       .toStdString());
     EXPECT_EQ(ReadBytes(Path("d/p.bmp")), firstEdges);
 
     // The same picture named twice is simply done once.
@@ -369,6 +374,19 @@ TEST_F(ZolvDetect, WriteFailuresSayWhyInSpanish)
         const Result r = RunTool({"--quiet", in, k.out});
         EXPECT_EQ(r.code, 1) << k.out.toStdString();
         EXPECT_TRUE(r.err.contains(k.says)) << r.err.toStdString();
+    }
+    // Folders where no file can be made although they look writable (to the superuser): the
+    // system's own reason would be English.
+    for (const QString folder : {QStringLiteral("/proc"), QStringLiteral("/sys")}) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const QString out = folder + QStringLiteral("/zolv-detect-test.bmp");
+        const Result r = RunTool({"--quiet", in, out});
+        EXPECT_EQ(r.code, 1) << out.toStdString();
+        const QString start = QString::fromUtf8("zolv-detect: no se puede crear «%1»: ").arg(out);
+        const QStringList spanish = {QString::fromUtf8("no hay permiso de escritura\n"),
+                                     QString::fromUtf8("no se pueden crear archivos en la carpeta «%1»\n").arg(folder)};
+        EXPECT_TRUE(r.err.startsWith(start) && spanish.contains(r.err.mid(start.size()))) << r.err.toStdString();
     }
 }
 
