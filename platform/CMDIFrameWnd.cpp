@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <exception>
+#include <new>
 
 namespace {
 const char* const kCommandProperty = "zolvCommand";
@@ -199,6 +200,10 @@ bool CMDIFrameWnd::RouteCommand(unsigned id)
                 break;
             }
         }
+    } catch (const std::bad_alloc&) {
+        // Its text is the library's, in English.
+        AfxMessageBox(QStringLiteral("No hay memoria suficiente para terminar la orden."), MB_OK | MB_ICONEXCLAMATION);
+        handled = true;
     } catch (const std::exception& e) {
         // The framework's handling of an exception in a command: its text, and the command ends.
         AfxMessageBox(QString::fromUtf8(e.what()), MB_OK | MB_ICONEXCLAMATION);

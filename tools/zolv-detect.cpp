@@ -33,7 +33,7 @@ const char* const kHelp =
     "     zolv-detect [opciones] --out-dir CARPETA ENTRADA.bmp...\n"
     "\n"
     "Detecta los contornos de imágenes BMP de 8 bits por píxel como lo hace la orden\n"
-    "\"Reconocer\" del programa y escribe el mapa de contornos (negro sobre blanco) en un\n"
+    "«Reconocer» del programa y escribe el mapa de contornos (negro sobre blanco) en un\n"
     "archivo BMP con la misma cabecera que la entrada.\n"
     "\n"
     "Opciones:\n"

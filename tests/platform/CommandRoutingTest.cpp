@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <gtest/gtest.h>
 
@@ -100,13 +102,23 @@ TEST(CommandRouting, WithNoActiveWindowOnlyTheFramesAndTheApplicationAnswer)
 
 TEST(CommandRouting, AnExceptionInAHandlerEndsTheCommandWithItsText)
 {
-    Harness h;
-    MessageBoxRecorder boxes;
-    h.m_app->OnCommand(kCmd, [] { throw std::runtime_error("La tabla Curvas no existe"); });
-    EXPECT_TRUE(h.m_frame->RouteCommand(kCmd));
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().text, QStringLiteral("La tabla Curvas no existe"));
-    EXPECT_EQ(boxes.Last().type & MB_TYPEMASK, MB_OK);
+    const struct {
+        std::function<void()> handler;
+        const char* says;
+    } cases[] = {
+        {[] { throw std::runtime_error("La tabla Curvas no existe"); }, "La tabla Curvas no existe"},
+        // The library's own text would be English.
+        {[] { throw std::bad_alloc(); }, "No hay memoria suficiente para terminar la orden."},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        MessageBoxRecorder boxes;
+        h.m_app->OnCommand(kCmd, c.handler);
+        EXPECT_TRUE(h.m_frame->RouteCommand(kCmd)) << c.says;
+        ASSERT_EQ(boxes.Count(), 1) << c.says;
+        EXPECT_EQ(boxes.Last().text.toStdString(), c.says);
+        EXPECT_EQ(boxes.Last().type & MB_TYPEMASK, MB_OK) << c.says;
+    }
 }
 
 TEST(CommandActions, StatesFollowTheChainBeforeMenusOpenAndWhenIdle)
