@@ -22,6 +22,7 @@ constexpr int kDefaultShape[4][6] = {
 // Stored coordinates beyond this are refused: the editor's arithmetic (frames, repaint boxes,
 // drags) must stay far from the ends of the integer range, and no window is that large.
 constexpr int kMaxCoordinate = 1000000;
+static_assert(kMaxCoordinate == 1000000, "the refusal of such a figure says a million in words");
 
 // Why the image's stored curves cannot be edited, or empty when they can.
 QString StoredCurvesRefusal(CBezierSet& set, int nImage)
@@ -37,14 +38,13 @@ QString StoredCurvesRefusal(CBezierSet& set, int nImage)
     const QString image = QStringLiteral("nro_imagen = ? AND (%1)");
     if (set.RowExists(QStringLiteral("[Curvas]"), image.arg(notInteger.join(QStringLiteral(" OR "))), {nImage}))
         return QStringLiteral("La figura guardada tiene valores vacíos o que no son números enteros: "
-                              "no se puede editar");
+                              "no se puede editar.");
     QVariantList params{nImage};
     for (int k = 0; k < 6; ++k)
         params << -kMaxCoordinate << kMaxCoordinate;
     if (set.RowExists(QStringLiteral("[Curvas]"), image.arg(outOfRange.join(QStringLiteral(" OR "))), params))
-        return QStringLiteral("La figura guardada tiene coordenadas fuera de rango (más de %1 píxeles): "
-                              "no se puede editar")
-            .arg(kMaxCoordinate);
+        return QStringLiteral("La figura guardada tiene coordenadas fuera de rango (más de un millón de píxeles): "
+                              "no se puede editar.");
     return QString();
 }
 
@@ -111,7 +111,7 @@ bool CBezierDoc::LoadCurves(int nImage)
             m_bezier.m_nPoints = 0;
             m_bezier.m_bClosed = false;
         }
-        AfxMessageBox(QStringLiteral("No hay memoria suficiente para cargar la figura"), MB_OK);
+        AfxMessageBox(QStringLiteral("No hay memoria suficiente para cargar la figura."), MB_OK);
         return false;
     }
     return true;

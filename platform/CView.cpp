@@ -17,7 +17,7 @@ namespace {
 void ReportPrinterUnavailable(const QPrinter* printer)
 {
     if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-        AfxMessageBox(QStringLiteral("No se puede imprimir: no se puede escribir el archivo \"%1\".")
+        AfxMessageBox(QStringLiteral("No se puede imprimir: no se puede escribir el archivo %1.")
                           .arg(QDir::toNativeSeparators(printer->outputFileName())),
                       MB_OK | MB_ICONEXCLAMATION);
     else

@@ -127,7 +127,7 @@ TEST(BezierAlloc, AFigureThatCannotBeReadWholeIsNotLoaded)
         EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
         EXPECT_EQ(doc.m_bezier.m_pPoints, nullptr);
         ASSERT_EQ(messages.Count(), 1);
-        EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("memoria"))) << messages.Last().text.toStdString();
+        EXPECT_EQ(messages.Last().text.toStdString(), "No hay memoria suficiente para cargar la figura.");
         EXPECT_EQ(messages.Last().type, MB_OK);
         doc.SetModifiedFlag(true);
         EXPECT_FALSE(doc.OnSaveDocument(QString()));

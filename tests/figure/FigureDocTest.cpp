@@ -222,6 +222,11 @@ TEST(FigureDoc, WithoutTheDatabaseNothingLoadsAndSavingIsRefused)
     EXPECT_TRUE(doc.IsModified());
 }
 
+namespace {
+const char* const kOutOfRange =
+    "La figura guardada tiene coordenadas fuera de rango (más de un millón de píxeles): no se puede editar.";
+} // namespace
+
 TEST(FigureDoc, CoordinatesTooLargeToEditAreRefusedAndKeptAsStored)
 {
     struct Case {
@@ -250,7 +255,7 @@ TEST(FigureDoc, CoordinatesTooLargeToEditAreRefusedAndKeptAsStored)
         }
         EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
         ASSERT_EQ(messages.Count(), 1);
-        EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("fuera de rango"))) << messages.Last().text.toStdString();
+        EXPECT_EQ(messages.Last().text.toStdString(), kOutOfRange);
         EXPECT_EQ(messages.Last().type, MB_OK);
         // Saving the empty figure would wipe the stored one: refused.
         doc.SetModifiedFlag(true);
@@ -269,16 +274,19 @@ TEST(FigureDoc, StoredValuesThatAreNoCoordinateAreRefusedAndKeptAsStored)
         const char* column; // of the second row
         const char* value;  // as SQL
         const char* message;
+        bool whole = true; // the message is that text, else it contains it
     };
-    const char* const notInteger = "vacíos o que no son números enteros";
+    const char* const notInteger = "La figura guardada tiene valores vacíos o que no son números enteros: no se "
+                                   "puede editar.";
     const Case cases[] = {
         {"an empty coordinate", "Y2", "NULL", notInteger},
         {"a text", "X1", "'abc'", notInteger},
         {"a fraction", "Y3", "12.5", notInteger},
         // Nowhere to put it in the chain: it would be read first and saved there.
         {"an empty curve number", "nro_curva", "NULL", notInteger},
-        {"past 32 bits, with small low bits", "Y2", "4294967396", "fuera de rango"},
-        {"below 32 bits, with small low bits", "X3", "-4294967301", "fuera de rango"},
+        // Refused by the recordset before the figure sees them, in its own words.
+        {"past 32 bits, with small low bits", "Y2", "4294967396", "fuera de rango", false},
+        {"below 32 bits, with small low bits", "X3", "-4294967301", "fuera de rango", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,7 +302,11 @@ TEST(FigureDoc, StoredValuesThatAreNoCoordinateAreRefusedAndKeptAsStored)
         EXPECT_FALSE(doc.LoadCurves(5));
         EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
         ASSERT_EQ(messages.Count(), 1);
-        EXPECT_TRUE(messages.Last().text.contains(QString::fromUtf8(c.message))) << messages.Last().text.toStdString();
+        if (c.whole) {
+            EXPECT_EQ(messages.Last().text.toStdString(), c.message);
+        } else {
+            EXPECT_TRUE(messages.Last().text.contains(QString::fromUtf8(c.message))) << messages.Last().text.toStdString();
+        }
         EXPECT_EQ(messages.Last().type, MB_OK);
         doc.SetModifiedFlag(true);
         EXPECT_FALSE(doc.OnSaveDocument(QString()));

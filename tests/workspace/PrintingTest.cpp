@@ -112,7 +112,7 @@ TEST_F(Printing, AFileThatCannotBeWrittenIsReportedWhicheverWayItIsPrinted)
     CZOLVDoc* doc = Open(Write("print.bmp", GreyBmp8(30, 20, Where)));
     ASSERT_NE(doc, nullptr);
     const QString bad = m_dir.filePath("no-existe/salida.pdf");
-    const QString expected = QStringLiteral("No se puede imprimir: no se puede escribir el archivo \"%1\".")
+    const QString expected = QStringLiteral("No se puede imprimir: no se puede escribir el archivo %1.")
                                  .arg(QDir::toNativeSeparators(bad));
     struct Case {
         const char* what;
