@@ -1,13 +1,19 @@
 #include "app/CHelpWindow.h"
 #include "app/CMainFrame.h"
+#include "detect/CDetectorDlg.h"
 #include "dictionary/CImageBar.h"
+#include "resources/MenuTable.h"
 #include "support/AppFixture.h"
 #include "support/TempDictionary.h"
 #include "support/WaitFor.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -67,6 +73,63 @@ TEST(HelpGuide, EveryLinkOfTheContentsLeadsToASection)
     ASSERT_FALSE(targets.isEmpty());
     for (const QString& t : targets)
         EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(t))) << t.toStdString();
+}
+
+// A text as the user reads it: no mnemonic, no shortcut hint.
+QString Shown(QString text)
+{
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    return text.remove(QLatin1Char('&'));
+}
+
+// Every "Menu > Item" the guide names is an item of that menu in one of the program's menus.
+TEST(HelpGuide, EveryMenuPathItNamesIsInTheProgramsMenus)
+{
+    QSet<QString> paths;
+    for (unsigned id : {128u, 129u, 131u})
+        for (const MenuPopupDef& popup : AfxLoadMenu(id))
+            for (const MenuItemDef& item : popup.items)
+                if (item.id)
+                    paths.insert(Shown(popup.text) + QStringLiteral(" > ") + Shown(item.text));
+    ASSERT_FALSE(paths.isEmpty());
+    const QString html = GuideText();
+    int named = 0;
+    for (const auto& m : QRegularExpression(QStringLiteral("<b>([^<]+) &gt; ([^<]+)</b>")).globalMatch(html)) {
+        const QString path = m.captured(1).simplified() + QStringLiteral(" > ") + m.captured(2).simplified();
+        EXPECT_TRUE(paths.contains(path)) << path.toStdString();
+        ++named;
+    }
+    EXPECT_GT(named, 5);
+}
+
+// The options section names the dialog's own labels, items and buttons.
+TEST(HelpGuide, TheOptionsSectionNamesTheFieldsOfTheOptionsDialog)
+{
+    CDetectorDlg dlg;
+    QSet<QString> texts;
+    for (QLabel* l : dlg.findChildren<QLabel*>())
+        texts.insert(Shown(l->text()));
+    for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>())
+        texts.insert(Shown(b->text()));
+    for (QGroupBox* g : dlg.findChildren<QGroupBox*>())
+        texts.insert(Shown(g->title()));
+    for (QComboBox* c : dlg.findChildren<QComboBox*>())
+        for (int i = 0; i < c->count(); ++i)
+            texts.insert(c->itemText(i));
+    const QString html = GuideText();
+    const qsizetype from = html.indexOf(QStringLiteral("<h2 id=\"opciones\">"));
+    const qsizetype to = html.indexOf(QStringLiteral("<h2"), from + 1);
+    ASSERT_GE(from, 0);
+    const QString section = html.mid(from, to - from);
+    int named = 0;
+    for (const auto& m : QRegularExpression(QStringLiteral("<b>([^<]+)</b>")).globalMatch(section)) {
+        const QString name = m.captured(1).simplified();
+        if (name.contains(QStringLiteral("&gt;")))
+            continue; // a menu path
+        EXPECT_TRUE(texts.contains(name)) << name.toStdString();
+        ++named;
+    }
+    EXPECT_GT(named, 10);
 }
 
 TEST_F(HelpGuideWindow, F1AgainShowsTheContentsAfterALinkWasFollowed)
