@@ -313,7 +313,7 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
     if (!o.quiet)
         detector->m_hWndProgress = progress;
     if (!detector->Detect(matrix)) {
-        Error(QString("%1: la detección no terminó (memoria insuficiente)").arg(job.in));
+        Error(QString("%1: la detección no terminó (no hay memoria suficiente)").arg(job.in));
         return false;
     }
     for (int i = 0; i < height; ++i)
@@ -327,9 +327,13 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
         Error(QString("no se puede crear «%1»: %2").arg(job.out, CreateFailure(job.out, out)));
         return false;
     }
+    // The picture code's own message is then about the output, and says it is.
+    t_picture = job.out;
+    t_told = false;
     if (!dib.WriteBmp(out)) {
         out.cancelWriting();
-        Error(QString("no se pudo escribir «%1»").arg(job.out));
+        if (!t_told)
+            Error(QString("no se pudo escribir «%1»").arg(job.out));
         return false;
     }
     if (!out.commit()) {

@@ -390,6 +390,22 @@ TEST_F(ZolvDetect, WriteFailuresSayWhyInSpanish)
     }
 }
 
+// A write that fails part-way (here past the size the system allows for a file) is told once,
+// naming the file that could not be written, never the picture that was read.
+TEST_F(ZolvDetect, AFailedWriteNamesTheOutput)
+{
+    const QString in = Write("in.bmp", Picture());
+    const QString out = Path("out.bmp");
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\""),
+                                        kTool, QStringLiteral("--quiet"), in, out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+              QString::fromUtf8("zolv-detect: %1: Error de escritura\n").arg(out).toStdString());
+    EXPECT_FALSE(QFile::exists(out));
+}
+
 // With pictures under way side by side, each reading or writing message names its own picture.
 TEST_F(ZolvDetect, ReadMessagesNameTheirPicture)
 {
