@@ -50,7 +50,7 @@ const char* const kHelp =
     "  --jobs N               imágenes procesadas a la vez (por omisión: una por núcleo)\n"
     "  --quiet                no muestra el progreso de las etapas\n"
     "  --help                 muestra esta ayuda\n"
-    "  --                     lo que sigue son imágenes, aunque empiece por «-»\n"
+    "  --                     lo que sigue son imágenes, aunque empiecen por «-»\n"
     "\n"
     "Un resultado nunca reemplaza una imagen de entrada ni el resultado de otra imagen.\n"
     "El progreso de cada etapa se escribe en la salida de errores. El programa termina con\n"
@@ -321,6 +321,11 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
                     static_cast<size_t>(width));
     dib.BitsChanged();
 
+    // As from an unset shell variable; Qt would only fail at the end, with a reason of its own.
+    if (job.out.isEmpty()) {
+        Error("no se puede crear el resultado: falta el nombre del archivo de salida");
+        return false;
+    }
     // Written aside and renamed at the end: a failure never leaves half a file behind.
     QSaveFile out(job.out);
     if (!out.open(QIODevice::WriteOnly)) {

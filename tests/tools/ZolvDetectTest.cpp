@@ -369,6 +369,8 @@ TEST_F(ZolvDetect, WriteFailuresSayWhyInSpanish)
         {Path("folder.bmp"), QString::fromUtf8("no se puede crear «%1»: es una carpeta").arg(Path("folder.bmp"))},
         {Path("plain/out.bmp"), QString::fromUtf8("no se puede crear «%1»: «%2» no es una carpeta")
                                     .arg(Path("plain/out.bmp"), Path("plain"))},
+        // As from an unset shell variable.
+        {QString(), QString::fromUtf8("no se puede crear el resultado: falta el nombre del archivo de salida")},
     };
     for (const Case& k : cases) {
         const Result r = RunTool({"--quiet", in, k.out});
