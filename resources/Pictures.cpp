@@ -304,7 +304,7 @@ QPixmap Splash()
     small.setPixelSize(14);
     p.setFont(small);
     p.drawText(QRect(244, 175, 240, 50), Qt::AlignLeft | Qt::TextWordWrap,
-               QStringLiteral("Contornos de figuras en imágenes de grises"));
+               QStringLiteral("Contornos de figuras en imágenes en escala de grises"));
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
