@@ -344,7 +344,8 @@ TEST(FigureDoc, AFigureTooLongForTheCurveNumbersIsRefusedWhole)
     doc.SetModifiedFlag(true);
     EXPECT_FALSE(doc.OnSaveDocument(QString()));
     ASSERT_EQ(messages.Count(), 1);
-    EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("demasiadas curvas")));
+    EXPECT_EQ(messages.Last().text.toStdString(),
+              "La figura tiene demasiadas curvas para guardarla (32769; como máximo 32768).");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(StoredRows(dict, 1), before);
 }
