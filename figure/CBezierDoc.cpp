@@ -148,9 +148,8 @@ bool CBezierDoc::OnSaveDocument(const QString&)
         const QPoint& p = m_bezier.m_pPoints[i];
         if (p.x() > kMaxCoordinate || p.x() < -kMaxCoordinate || p.y() > kMaxCoordinate
             || p.y() < -kMaxCoordinate) {
-            AfxMessageBox(QStringLiteral("La figura tiene coordenadas fuera de rango (más de %1 píxeles): "
-                                         "no se puede guardar")
-                              .arg(kMaxCoordinate),
+            AfxMessageBox(QStringLiteral("La figura tiene coordenadas fuera de rango (más de un millón de píxeles): "
+                                         "no se puede guardar."),
                           MB_OK | MB_ICONSTOP);
             return false;
         }

@@ -380,8 +380,9 @@ TEST(FigureDoc, AFigureThatCouldNotBeOpenedAgainIsNotSaved)
             EXPECT_EQ(doc.IsModified(), !c.saves);
             if (!c.saves) {
                 ASSERT_EQ(messages.Count(), 1);
-                EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("fuera de rango")))
-                    << messages.Last().text.toStdString();
+                EXPECT_EQ(messages.Last().text,
+                          QStringLiteral("La figura tiene coordenadas fuera de rango (más de un millón de píxeles): "
+                                         "no se puede guardar."));
                 EXPECT_EQ(StoredRows(dict, 2), before);
                 continue;
             }
