@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
 
@@ -61,8 +63,18 @@ CDetectorDlg::CDetectorDlg(QWidget* parent) : CDialog(parent), m_ui(std::make_un
         {m_ui->upDownSmoothing, m_ui->editSmoothing}, {m_ui->upDownWindow, m_ui->editWindow},
         {m_ui->upDownThinning, m_ui->editThinning},
     };
-    for (const auto& [upDown, edit] : pairs)
+    // The fields hold a few digits, in whatever font the user reads: as wide as nine of them,
+    // and the arrows as high as their field.
+    const QString digits9(9, QLatin1Char('0'));
+    for (const auto& [upDown, edit] : pairs) {
         upDown->SetBuddy(edit);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        const QSize text(edit->fontMetrics().horizontalAdvance(digits9), edit->fontMetrics().height());
+        edit->setFixedWidth(style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
+        const int high = edit->sizeHint().height();
+        upDown->setFixedSize(high * 4 / 5, high);
+    }
     connect(m_ui->comboDetector, &QComboBox::activated, this, [this] { OnSelchangeDetector(); });
     connect(m_ui->buttonOk, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_ui->buttonCancel, &QPushButton::clicked, this, [this] { OnCancel(); });

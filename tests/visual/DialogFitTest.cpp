@@ -1,0 +1,197 @@
+// The dialogs as the user sees them: every text whole, every control inside its window, in the
+// user's font, at a bigger font and at Qt's scale factors.
+#include "app/CAboutDlg.h"
+#include "detect/CDetectorDlg.h"
+#include "support/ScaledChild.h"
+#include "ui_DetectorDlg.h"
+#include "workspace/CProgressDlg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString Name(const QWidget* w)
+{
+    QString text;
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        text = l->text();
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* g = qobject_cast<const QGroupBox*>(w))
+        text = g->title();
+    return QStringLiteral("%1 \"%2\"").arg(w->objectName(), text);
+}
+
+// What the user would see cut: a text control smaller than its text needs, a control reaching
+// out of the widget that holds it, a window smaller than its content, a font other than the
+// user's.
+::testing::AssertionResult ShowsWhole(QWidget* dlg)
+{
+    QStringList faults;
+    const QSize least = dlg->minimumSizeHint();
+    if (least.isValid() && (dlg->width() < least.width() || dlg->height() < least.height()))
+        faults << QStringLiteral("window %1x%2 under its content's %3x%4")
+                      .arg(dlg->width()).arg(dlg->height()).arg(least.width()).arg(least.height());
+    if (dlg->font().pointSizeF() != QApplication::font().pointSizeF())
+        faults << QStringLiteral("window font %1 pt, the user's %2 pt")
+                      .arg(dlg->font().pointSizeF()).arg(QApplication::font().pointSizeF());
+    for (QWidget* c : dlg->findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(dlg) || c->isWindow())
+            continue;
+        if (!c->parentWidget()->rect().contains(c->geometry()))
+            faults << Name(c) + QStringLiteral(" reaches out of ") + c->parentWidget()->objectName();
+        const bool text = qobject_cast<QLabel*>(c) || qobject_cast<QPushButton*>(c) ||
+                          (qobject_cast<QAbstractButton*>(c) && !c->objectName().isEmpty()) ||
+                          qobject_cast<QComboBox*>(c) || qobject_cast<QGroupBox*>(c);
+        if (text) {
+            const QSize hint = c->sizeHint();
+            if (c->width() < hint.width() || c->height() < hint.height())
+                faults << QStringLiteral("%1 is %2x%3, its text needs %4x%5")
+                              .arg(Name(c)).arg(c->width()).arg(c->height()).arg(hint.width()).arg(hint.height());
+        }
+        if (qobject_cast<QLineEdit*>(c) && c->height() < c->sizeHint().height())
+            faults << QStringLiteral("%1 is %2 high, a line of text needs %3")
+                          .arg(Name(c)).arg(c->height()).arg(c->sizeHint().height());
+    }
+    if (faults.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << faults.join(QStringLiteral("\n")).toStdString();
+}
+
+// The application's font at a size for the test's lifetime.
+class FontSize {
+public:
+    explicit FontSize(int points) : m_saved(QApplication::font())
+    {
+        if (points > 0) {
+            QFont f = m_saved;
+            f.setPointSize(points);
+            QApplication::setFont(f);
+        }
+    }
+    ~FontSize() { QApplication::setFont(m_saved); }
+
+private:
+    QFont m_saved;
+};
+
+void ExpectFitsItsScreen(QWidget* dlg)
+{
+    const QRect screen = dlg->screen()->availableGeometry();
+    EXPECT_LE(dlg->frameGeometry().width(), screen.width());
+    EXPECT_LE(dlg->frameGeometry().height(), screen.height());
+}
+
+struct Case {
+    const char* what;
+    int points; // 0: the font the program starts with
+};
+const Case kFonts[] = {{"the starting font", 0}, {"a 14 point font", 14}};
+
+} // namespace
+
+TEST(DialogFit, OptionsDialogShowsEveryTextWholeForBothDetectors)
+{
+    for (const Case& c : kFonts) {
+        SCOPED_TRACE(c.what);
+        FontSize font(c.points);
+        CDetectorDlg dlg;
+        dlg.m_fSigma = 1.f;
+        dlg.m_nHighCanny = 3;
+        dlg.m_nLowCanny = 5;
+        dlg.m_dHighShen = 22.0;
+        dlg.m_dLowShen = 20.0;
+        dlg.m_dRatio = 0.99;
+        dlg.m_dSmoothing = 0.035;
+        dlg.m_nWindow = 7;
+        dlg.m_nThinning = 1;
+        dlg.m_bHysteresis = 1;
+        dlg.m_strDetector = QStringLiteral("Shen");
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QComboBox* combo = dlg.Form()->comboDetector;
+        for (int item : {1, 0}) {
+            SCOPED_TRACE(combo->itemText(item).toStdString());
+            combo->setCurrentIndex(item);
+            emit combo->activated(item);
+            QApplication::processEvents();
+            EXPECT_TRUE(ShowsWhole(&dlg));
+            // The threshold shown is whole in its field.
+            for (QLineEdit* e : {dlg.Form()->editHigh, dlg.Form()->editLow}) {
+                EXPECT_GE(e->contentsRect().width(), e->fontMetrics().horizontalAdvance(e->text()));
+            }
+        }
+        ExpectFitsItsScreen(&dlg);
+    }
+}
+
+TEST(DialogFit, ProgressWindowShowsEveryTextWholeInBothModes)
+{
+    for (const Case& c : kFonts) {
+        SCOPED_TRACE(c.what);
+        FontSize font(c.points);
+        QWidget owner;
+        owner.show();
+        CProgressDlg progress;
+        progress.Start(&owner, QStringLiteral("Img1.bmp"));
+        QDialog* wnd = progress.GetWindow();
+        ASSERT_TRUE(wnd);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd));
+        EXPECT_TRUE(ShowsWhole(wnd));
+        progress.OnKeepToggle();
+        QApplication::processEvents();
+        SCOPED_TRACE("kept open");
+        EXPECT_TRUE(ShowsWhole(wnd));
+        ExpectFitsItsScreen(wnd);
+        progress.OnKeepToggle();
+        progress.EndRun();
+    }
+}
+
+TEST(DialogFit, AboutBoxFitsItsPicture)
+{
+    for (const Case& c : kFonts) {
+        SCOPED_TRACE(c.what);
+        FontSize font(c.points);
+        CAboutDlg about;
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        auto* picture = about.findChild<QLabel*>(QStringLiteral("picture"));
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(picture->contentsRect().size() == picture->pixmap().size() / picture->pixmap().devicePixelRatio());
+        EXPECT_TRUE(ShowsWhole(&about));
+    }
+}
+
+// The same checks on screens scaled by Qt, in a child started with the scale.
+TEST(DialogFit, EveryDialogFitsAtQtScaleFactors)
+{
+    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
+        GTEST_SKIP() << "already the child";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    ASSERT_TRUE(WriteScreens(config, kBigScreen));
+    for (const char* scale : {"1.5", "2"}) {
+        SCOPED_TRACE(scale);
+        ASSERT_NO_FATAL_FAILURE(ExpectChildPasses(config, {QStringLiteral("QT_SCALE_FACTOR=") + scale},
+                                                  QStringLiteral("DialogFit.*Whole*:DialogFit.About*"),
+                                                  "[  PASSED  ] 3 tests."));
+    }
+}
