@@ -18,7 +18,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(parent)
     picture->setObjectName(QStringLiteral("picture"));
     picture->setFrameShape(QFrame::Panel);
     picture->setFrameShadow(QFrame::Sunken);
-    picture->setPixmap(AfxLoadBitmap(IDB_SPLASH));
+    // Drawn for the density of the screen it shows on, so a scaled screen shows it sharp.
+    picture->setPixmap(AfxLoadBitmap(IDB_SPLASH, picture->devicePixelRatioF()));
     layout->addWidget(picture);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

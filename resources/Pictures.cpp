@@ -14,9 +14,12 @@ const QColor kFace(192, 192, 192);
 const QColor kYellow(255, 208, 64);
 const QColor kDarkYellow(176, 128, 0);
 
-QPixmap Blank(int w, int h)
+// A picture of w x h logical pixels drawn with dpr device pixels to each, so that a denser
+// screen gets a drawing of its own instead of an enlarged, blurred one.
+QPixmap Blank(int w, int h, qreal dpr)
 {
-    QPixmap pm(w, h);
+    QPixmap pm(QSize(w, h) * dpr);
+    pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     return pm;
 }
@@ -54,9 +57,9 @@ void MagnifyingGlass(QPainter& p, const QPointF& centre, qreal radius)
     p.drawEllipse(centre, radius, radius);
 }
 
-QPixmap Button(unsigned id)
+QPixmap Button(unsigned id, qreal dpr)
 {
-    QPixmap pm = Blank(16, 15);
+    QPixmap pm = Blank(16, 15, dpr);
     QPainter p(&pm);
     switch (id) {
     case ID_FILE_OPEN:
@@ -181,24 +184,24 @@ QPixmap Button(unsigned id)
     return pm;
 }
 
-QPixmap ToolBarStrip(unsigned id)
+QPixmap ToolBarStrip(unsigned id, qreal dpr)
 {
     QList<unsigned> commands;
     for (const ToolBarButtonDef& b : AfxLoadToolBar(id)) {
         if (b.id != 0)
             commands.append(b.id);
     }
-    QPixmap strip(16 * static_cast<int>(commands.size()), 15);
+    QPixmap strip = Blank(16 * static_cast<int>(commands.size()), 15, dpr);
     strip.fill(kFace);
     QPainter p(&strip);
     for (int i = 0; i < commands.size(); ++i)
-        p.drawPixmap(16 * i, 0, Button(commands[i]));
+        p.drawPixmap(16 * i, 0, Button(commands[i], dpr));
     return strip;
 }
 
-QPixmap BarButton(unsigned id)
+QPixmap BarButton(unsigned id, qreal dpr)
 {
-    QPixmap pm = Blank(16, 16);
+    QPixmap pm = Blank(16, 16, dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QPen edge(kDarkYellow, 1);
@@ -231,9 +234,9 @@ QPixmap BarButton(unsigned id)
     return pm;
 }
 
-QPixmap Pawn(const QColor& colour)
+QPixmap Pawn(const QColor& colour, qreal dpr)
 {
-    QPixmap pm = Blank(16, 16);
+    QPixmap pm = Blank(16, 16, dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));
@@ -250,23 +253,24 @@ QPixmap Pawn(const QColor& colour)
     return pm;
 }
 
-QPixmap TreeFolder(const QColor& body, const QColor& edge)
+QPixmap TreeFolder(const QColor& body, const QColor& edge, qreal dpr)
 {
-    QPixmap pm = Blank(16, 16);
+    QPixmap pm = Blank(16, 16, dpr);
     QPainter p(&pm);
     Folder(p, body, edge, 16, 16);
     return pm;
 }
 
-QPixmap Splash()
+QPixmap Splash(qreal dpr)
 {
-    QPixmap pm(486, 253);
+    const QRect whole(0, 0, 486, 253);
+    QPixmap pm = Blank(whole.width(), whole.height(), dpr);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 253);
     sky.setColorAt(0, QColor(20, 40, 110));
     sky.setColorAt(1, QColor(90, 140, 210));
-    p.fillRect(pm.rect(), sky);
+    p.fillRect(whole, sky);
 
     // A flower: stem, leaves, petals round a yellow heart.
     const QPointF heart(120, 125);
@@ -307,58 +311,65 @@ QPixmap Splash()
                QStringLiteral("Contornos de figuras en imágenes en escala de grises"));
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+    p.drawRect(whole.adjusted(0, 0, -1, -1));
     return pm;
 }
 } // namespace
 
-QPixmap AfxLoadBitmap(unsigned id)
+QPixmap AfxLoadBitmap(unsigned id, qreal dpr)
 {
     switch (id) {
     case IDB_SPLASH:
-        return Splash();
+        return Splash(dpr);
     case IDB_NEWGROUP:
     case IDB_ADDIMAGE:
     case IDB_DELETEITEM:
-        return BarButton(id);
+        return BarButton(id, dpr);
     case IDR_MAINFRAME:
     case IDR_DRAWBAR:
-        return ToolBarStrip(id);
+        return ToolBarStrip(id, dpr);
     default:
         return QPixmap();
     }
 }
 
-QPixmap AfxLoadToolBarPicture(unsigned commandId)
+QPixmap AfxLoadToolBarPicture(unsigned commandId, qreal dpr)
 {
-    return Button(commandId);
+    return Button(commandId, dpr);
 }
 
 QIcon AfxLoadIcon(unsigned id)
 {
-    switch (id) {
-    case IDI_MAINFRAME:
-    case IDI_ZOLVTYPE: {
-        QIcon icon;
-        for (int size : {16, 32, 48}) {
-            QPixmap pm = Blank(size, size);
-            QPainter p(&pm);
-            p.setRenderHint(QPainter::Antialiasing);
-            MagnifyingGlass(p, QPointF(size * 0.4, size * 0.4), size * 0.28);
-            p.end();
-            icon.addPixmap(pm);
+    // Each picture also drawn for screens of twice the density; the icon picks the one it needs.
+    QIcon icon;
+    for (qreal dpr : {1.0, 2.0}) {
+        switch (id) {
+        case IDI_MAINFRAME:
+        case IDI_ZOLVTYPE:
+            for (int size : {16, 32, 48}) {
+                QPixmap pm = Blank(size, size, dpr);
+                QPainter p(&pm);
+                p.setRenderHint(QPainter::Antialiasing);
+                MagnifyingGlass(p, QPointF(size * 0.4, size * 0.4), size * 0.28);
+                p.end();
+                icon.addPixmap(pm);
+            }
+            break;
+        case IDI_GROUP:
+            icon.addPixmap(TreeFolder(kYellow, kDarkYellow, dpr));
+            break;
+        case IDI_GROUP_MARKED:
+            icon.addPixmap(TreeFolder(QColor(220, 40, 40), QColor(120, 0, 0), dpr));
+            break;
+        case IDI_IMAGE:
+            icon.addPixmap(Pawn(Qt::white, dpr));
+            break;
+        case IDI_IMAGE_MARKED:
+            icon.addPixmap(Pawn(QColor(220, 40, 40), dpr));
+            break;
+        default:
+            return QIcon();
         }
-        return icon;
     }
-    case IDI_GROUP:
-        return QIcon(TreeFolder(kYellow, kDarkYellow));
-    case IDI_GROUP_MARKED:
-        return QIcon(TreeFolder(QColor(220, 40, 40), QColor(120, 0, 0)));
-    case IDI_IMAGE:
-        return QIcon(Pawn(Qt::white));
-    case IDI_IMAGE_MARKED:
-        return QIcon(Pawn(QColor(220, 40, 40)));
-    default:
-        return QIcon();
-    }
+    return icon;
 }

@@ -2,6 +2,8 @@
 // user's font, at a bigger font and at Qt's scale factors.
 #include "app/CAboutDlg.h"
 #include "detect/CDetectorDlg.h"
+#include "resources/Pictures.h"
+#include "resources/resource.h"
 #include "support/ScaledChild.h"
 #include "ui_DetectorDlg.h"
 #include "workspace/CProgressDlg.h"
@@ -174,8 +176,28 @@ TEST(DialogFit, AboutBoxFitsItsPicture)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
         auto* picture = about.findChild<QLabel*>(QStringLiteral("picture"));
         ASSERT_TRUE(picture);
-        EXPECT_TRUE(picture->contentsRect().size() == picture->pixmap().size() / picture->pixmap().devicePixelRatio());
+        const QPixmap shown = picture->pixmap();
+        EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(486, 253));
+        EXPECT_EQ(picture->contentsRect().size(), QSize(486, 253));
+        // Drawn for the screen's own density, not enlarged from a picture of fewer pixels.
+        EXPECT_EQ(shown.devicePixelRatio(), about.devicePixelRatioF());
         EXPECT_TRUE(ShowsWhole(&about));
+    }
+}
+
+// On a screen of twice the density each icon shows a drawing of its own: one enlarged from
+// the plain picture would come out blurred or blocky.
+TEST(DialogFit, IconsHaveADrawingForDenseScreens)
+{
+    for (unsigned id : {IDI_MAINFRAME, IDI_ZOLVTYPE, IDI_GROUP, IDI_GROUP_MARKED, IDI_IMAGE, IDI_IMAGE_MARKED}) {
+        SCOPED_TRACE(id);
+        const QIcon icon = AfxLoadIcon(id);
+        const QImage plain = icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage dense = icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(plain.size(), QSize(16, 16));
+        ASSERT_EQ(dense.size(), QSize(32, 32));
+        for (Qt::TransformationMode mode : {Qt::FastTransformation, Qt::SmoothTransformation})
+            EXPECT_NE(dense, plain.scaled(32, 32, Qt::IgnoreAspectRatio, mode)) << "enlarged, mode " << mode;
     }
 }
 
