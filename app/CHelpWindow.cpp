@@ -3,7 +3,9 @@
 #include "platform/core/MessageBox.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,7 +24,11 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser = new QTextBrowser(this);
     m_browser->setOpenExternalLinks(false);
     layout->addWidget(m_browser);
-    resize(640, 560);
+    // On a small or scaled screen the guide still opens whole, with room for its frame.
+    QSize size(640, 560);
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
 }
 
 CHelpWindow* CHelpWindow::Instance() { return g_window; }

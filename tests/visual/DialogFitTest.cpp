@@ -1,6 +1,7 @@
 // The dialogs as the user sees them: every text whole, every control inside its window, in the
 // user's font, at a bigger font and at Qt's scale factors.
 #include "app/CAboutDlg.h"
+#include "app/CHelpWindow.h"
 #include "detect/CDetectorDlg.h"
 #include "resources/Pictures.h"
 #include "resources/resource.h"
@@ -216,4 +217,36 @@ TEST(DialogFit, EveryDialogFitsAtQtScaleFactors)
                                                   QStringLiteral("DialogFit.*Whole*:DialogFit.About*"),
                                                   "[  PASSED  ] 3 tests."));
     }
+}
+
+// The help guide opens whole on the screen, a small one included.
+TEST(DialogFit, HelpGuideOpensWithinItsScreen)
+{
+    QWidget owner;
+    owner.show();
+    CHelpWindow* help = CHelpWindow::ShowGuide(QStringLiteral(ZOLV_BINARY_DIR "/ZOLV.html"), &owner);
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    const QRect screen = help->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(help->frameGeometry()))
+        << help->frameGeometry().width() << "x" << help->frameGeometry().height() << " on " << screen.width() << "x"
+        << screen.height();
+    // Still a window one can read a page in.
+    EXPECT_GE(help->width(), std::min(640, screen.width() / 2));
+    EXPECT_GE(help->height(), std::min(560, screen.height() / 2));
+    help->close();
+}
+
+TEST(DialogFit, HelpGuideOpensWithinASmallScaledScreen)
+{
+    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
+        GTEST_SKIP() << "already the child";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    // A netbook's 1024 x 600 at Qt's 1.5 scale: 682 x 400 logical pixels.
+    ASSERT_TRUE(WriteScreens(config, R"({"screens":[{"name":"small","x":0,"y":0,"width":1024,"height":600,)"
+                                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})"));
+    ExpectChildPasses(config, {QStringLiteral("QT_SCALE_FACTOR=1.5")}, QStringLiteral("DialogFit.HelpGuideOpensWithinItsScreen"),
+                      "[  PASSED  ] 1 test.");
 }
