@@ -46,9 +46,10 @@ QWidget* CreateSplash()
     splash->setObjectName(QStringLiteral("splash145"));
     splash->setFrameShape(QFrame::Box);
     splash->setLineWidth(1);
-    const QPixmap picture = AfxLoadBitmap(IDB_SPLASH);
+    // Drawn for the density of the screen it shows on, so a scaled screen shows it sharp.
+    const QPixmap picture = AfxLoadBitmap(IDB_SPLASH, splash->devicePixelRatioF());
     splash->setPixmap(picture);
-    splash->setFixedSize(picture.size() + QSize(2, 2));
+    splash->setFixedSize(picture.deviceIndependentSize().toSize() + QSize(2, 2));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         splash->move(screen->availableGeometry().center() - splash->rect().center());
     splash->show();

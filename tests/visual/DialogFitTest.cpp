@@ -2,6 +2,9 @@
 // user's font, at a bigger font and at Qt's scale factors.
 #include "app/CAboutDlg.h"
 #include "app/CHelpWindow.h"
+#include "app/CZOLVApp.h"
+#include "support/AppFixture.h"
+#include "support/TempDictionary.h"
 #include "detect/CDetectorDlg.h"
 #include "resources/Pictures.h"
 #include "resources/resource.h"
@@ -186,6 +189,46 @@ TEST(DialogFit, AboutBoxFitsItsPicture)
     }
 }
 
+namespace {
+// Looks at the splash window while start-up has it on the screen.
+class SplashProbe : public CZOLVApp {
+public:
+    using CZOLVApp::CZOLVApp;
+    QSize m_size;
+    QSize m_pictureSize;
+    qreal m_pictureDpr = 0;
+    qreal m_screenDpr = 0;
+
+protected:
+    CMainFrame* CreateMainFrame() override
+    {
+        if (auto* splash = qobject_cast<QLabel*>(GetSplashWindow())) {
+            m_size = splash->size();
+            m_pictureSize = splash->pixmap().deviceIndependentSize().toSize();
+            m_pictureDpr = splash->pixmap().devicePixelRatio();
+            m_screenDpr = splash->devicePixelRatioF();
+        }
+        return CZOLVApp::CreateMainFrame();
+    }
+};
+} // namespace
+
+TEST(DialogFit, SplashShowsItsPictureDrawnForTheScreen)
+{
+    TempDictionary dict;
+    AppFixture fixture(dict.Folder());
+    SplashProbe* probe = nullptr;
+    ASSERT_TRUE(fixture.Start([&probe](const QString& path) {
+        auto app = std::make_unique<SplashProbe>(path);
+        probe = app.get();
+        return app;
+    }));
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->m_pictureSize, QSize(486, 253));
+    EXPECT_EQ(probe->m_size, QSize(488, 255)) << "the picture and its thin border";
+    EXPECT_EQ(probe->m_pictureDpr, probe->m_screenDpr);
+}
+
 // On a screen of twice the density each icon shows a drawing of its own: one enlarged from
 // the plain picture would come out blurred or blocky.
 TEST(DialogFit, IconsHaveADrawingForDenseScreens)
@@ -214,8 +257,8 @@ TEST(DialogFit, EveryDialogFitsAtQtScaleFactors)
     for (const char* scale : {"1.5", "2"}) {
         SCOPED_TRACE(scale);
         ASSERT_NO_FATAL_FAILURE(ExpectChildPasses(config, {QStringLiteral("QT_SCALE_FACTOR=") + scale},
-                                                  QStringLiteral("DialogFit.*Whole*:DialogFit.About*"),
-                                                  "[  PASSED  ] 3 tests."));
+                                                  QStringLiteral("DialogFit.*Whole*:DialogFit.About*:DialogFit.Splash*"),
+                                                  "[  PASSED  ] 4 tests."));
     }
 }
 
