@@ -89,7 +89,7 @@ QToolBar* CMainFrame::MakeToolBar(unsigned resourceId, const QString& objectName
             continue;
         }
         QAction* action = AddCommandAction(b.id, QString(), AfxLoadPrompt(b.id), AfxLoadToolTip(b.id));
-        action->setIcon(QIcon(AfxLoadToolBarPicture(b.id)));
+        action->setIcon(AfxLoadToolBarIcon(b.id));
         bar->addAction(action);
     }
     TrackStatusTips(bar);

@@ -338,6 +338,18 @@ QPixmap AfxLoadToolBarPicture(unsigned commandId, qreal dpr)
     return Button(commandId, dpr);
 }
 
+QIcon AfxLoadToolBarIcon(unsigned commandId)
+{
+    QIcon icon;
+    for (qreal dpr : {1.0, 2.0}) {
+        const QPixmap pm = Button(commandId, dpr);
+        if (pm.isNull())
+            return QIcon();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 QIcon AfxLoadIcon(unsigned id)
 {
     // Each picture also drawn for screens of twice the density; the icon picks the one it needs.

@@ -11,5 +11,7 @@
 QPixmap AfxLoadBitmap(unsigned id, qreal dpr = 1.0);
 // The 16 x 15 picture of one toolbar button, by command number; null for an unknown one.
 QPixmap AfxLoadToolBarPicture(unsigned commandId, qreal dpr = 1.0);
+// The same picture as a button's icon, drawn for plain and double-density screens.
+QIcon AfxLoadToolBarIcon(unsigned commandId);
 // Icons: 128 and 129 (magnifying glass), 136 to 139 (tree icons of the image bar).
 QIcon AfxLoadIcon(unsigned id);

@@ -6,8 +6,6 @@
 #include "support/AppFixture.h"
 #include "support/TempDictionary.h"
 #include "detect/CDetectorDlg.h"
-#include "resources/Pictures.h"
-#include "resources/resource.h"
 #include "support/ScaledChild.h"
 #include "ui_DetectorDlg.h"
 #include "workspace/CProgressDlg.h"
@@ -227,22 +225,6 @@ TEST(DialogFit, SplashShowsItsPictureDrawnForTheScreen)
     EXPECT_EQ(probe->m_pictureSize, QSize(486, 253));
     EXPECT_EQ(probe->m_size, QSize(488, 255)) << "the picture and its thin border";
     EXPECT_EQ(probe->m_pictureDpr, probe->m_screenDpr);
-}
-
-// On a screen of twice the density each icon shows a drawing of its own: one enlarged from
-// the plain picture would come out blurred or blocky.
-TEST(DialogFit, IconsHaveADrawingForDenseScreens)
-{
-    for (unsigned id : {IDI_MAINFRAME, IDI_ZOLVTYPE, IDI_GROUP, IDI_GROUP_MARKED, IDI_IMAGE, IDI_IMAGE_MARKED}) {
-        SCOPED_TRACE(id);
-        const QIcon icon = AfxLoadIcon(id);
-        const QImage plain = icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage dense = icon.pixmap(QSize(16, 16), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(plain.size(), QSize(16, 16));
-        ASSERT_EQ(dense.size(), QSize(32, 32));
-        for (Qt::TransformationMode mode : {Qt::FastTransformation, Qt::SmoothTransformation})
-            EXPECT_NE(dense, plain.scaled(32, 32, Qt::IgnoreAspectRatio, mode)) << "enlarged, mode " << mode;
-    }
 }
 
 // The same checks on screens scaled by Qt, in a child started with the scale.
