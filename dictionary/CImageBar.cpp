@@ -97,11 +97,14 @@ CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
     buttons->addStretch();
-    auto makeButton = [this, buttons](const QString& text, const QPixmap& picture, unsigned id) {
+    auto makeButton = [this, buttons](const QString& text, const QPixmap& picture, unsigned bitmap, unsigned id) {
         auto* b = new QToolButton(this);
         b->setObjectName(QStringLiteral("button%1").arg(id));
         b->setText(text);
-        b->setIcon(QIcon(picture));
+        // Drawn again for dense screens: the plain picture enlarged comes out blurred.
+        QIcon icon(picture);
+        icon.addPixmap(AfxLoadBitmap(bitmap, 2.0));
+        b->setIcon(icon);
         b->setIconSize(picture.size());
         b->setFixedSize(picture.width() + 4, 18);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -109,9 +112,9 @@ CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
         connect(b, &QToolButton::clicked, this, [this, id] { emit commandTriggered(id); });
         return b;
     };
-    m_btnNewGroup = makeButton(QStringLiteral("ng"), m_bmpNewGroup, ID_NEW_GROUP);
-    m_btnAddImage = makeButton(QStringLiteral("+"), m_bmpAddImage, ID_ADD_IMAGE);
-    m_btnDelete = makeButton(QStringLiteral("--"), m_bmpDelete, ID_DELETE_ITEM);
+    m_btnNewGroup = makeButton(QStringLiteral("ng"), m_bmpNewGroup, IDB_NEWGROUP, ID_NEW_GROUP);
+    m_btnAddImage = makeButton(QStringLiteral("+"), m_bmpAddImage, IDB_ADDIMAGE, ID_ADD_IMAGE);
+    m_btnDelete = makeButton(QStringLiteral("--"), m_bmpDelete, IDB_DELETEITEM, ID_DELETE_ITEM);
     layout->addLayout(buttons);
 
     m_tree = new QTreeWidget(this);

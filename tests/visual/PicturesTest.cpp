@@ -1,6 +1,7 @@
 // The program's pictures on screens of twice the density: each has a drawing of its own, since
 // one enlarged from the plain picture comes out blurred or blocky.
 #include "app/CMainFrame.h"
+#include "dictionary/CImageBar.h"
 #include "resources/Pictures.h"
 #include "resources/resource.h"
 #include "support/AppFixture.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QIcon>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,4 +53,16 @@ TEST(Pictures, ToolbarButtonsHaveADrawingForDenseScreens)
         }
     }
     EXPECT_EQ(buttons, 15);
+}
+
+TEST(Pictures, ImageBarButtonsHaveADrawingForDenseScreens)
+{
+    TempDictionary dict;
+    AppFixture app(dict.Folder());
+    ASSERT_TRUE(app.Start());
+    const QList<QToolButton*> buttons = app.MainFrame()->GetImageBar()->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    for (QToolButton* b : buttons) {
+        EXPECT_TRUE(DrawnForDenseScreens(b->icon(), b->iconSize())) << b->objectName().toStdString();
+    }
 }
