@@ -422,3 +422,49 @@ TEST_F(ZolvDetect, ReadMessagesNameTheirPicture)
             << expected.toStdString() << " in " << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(Path("out/good.bmp")));
 }
+
+// Pictures and folders are named freely: every name reaches the files and the messages as
+// written, placeholders, signs and letters beyond ASCII included.
+TEST_F(ZolvDetect, UnusualNamesReachTheFilesAndTheMessagesUnchanged)
+{
+    const QByteArray bmp = Picture();
+    CCanny canny;
+    const QByteArray edges = Expected(bmp, canny);
+    BmpFields colour;
+    colour.width = 4;
+    colour.height = 3;
+    colour.bpp = 24;
+    const QByteArray colourBmp = BuildBmp(colour);
+    const char* const names[] = {
+        "Ñandú ÁÉÍÓÚü.bmp", " dos  espacios .bmp", "comillas ' y \".bmp", "barra \\ inversa.bmp",
+        "100% _x_ *.bmp",   "marcas %1 %2 & y.bmp", "<b>negrita.bmp", "emoji 🙂 𝄞.bmp",
+        "-empieza con guion.bmp",
+    };
+    for (const char* raw : names) {
+        const QString name = QString::fromUtf8(raw);
+        SCOPED_TRACE(raw);
+        const QString folder = QString::fromUtf8("carpeta %1 ñ & ü/") + name.chopped(4);
+        ASSERT_TRUE(QDir(Path("")).mkpath(folder));
+        const QString in = Write(folder + "/" + name, bmp);
+
+        // One input and one output, after "--" so that a leading dash is a name.
+        const QString out = Path(folder + "/salida " + name);
+        Result r = RunTool({"--detector", "canny", "--quiet", "--", in, out});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(ReadBytes(out), edges);
+
+        // Into an accented folder, under the input's own name.
+        const QString outDir = Path(folder + "/resultados áé %1");
+        r = RunTool({"--detector", "canny", "--quiet", "--out-dir", outDir, "--", in});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(ReadBytes(QDir(outDir).filePath(name)), edges);
+
+        // A refused picture is named whole in its message.
+        const QString wrong = Write(folder + "/color " + name, colourBmp);
+        r = RunTool({"--quiet", "--", wrong, Path(folder + "/nada.bmp")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, QStringLiteral("zolv-detect: %1: El formato del bitmap es 24 bpp. Debe ser de 8 bpp\n").arg(wrong))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(Path(folder + "/nada.bmp")));
+    }
+}
