@@ -252,10 +252,8 @@ void CRecordset::CheckFits(const Field& f, const QVariant& v) const
     Throw(QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, fuera de rango para "
                          "un número entero de %5 bits (de %6 a %7).")
               .arg(QDir::toNativeSeparators(QFileInfo(GetDefaultDBName()).absoluteFilePath()), Unbracketed(f.column),
-                   Unbracketed(TableName()), v.toString())
-              .arg(bits)
-              .arg(bottom)
-              .arg(top));
+                   Unbracketed(TableName()), v.toString(), QString::number(bits), QString::number(bottom),
+                   QString::number(top)));
 }
 
 void CRecordset::ReadRow(qint64 rowid, std::vector<QVariant>& row)

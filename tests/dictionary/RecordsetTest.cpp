@@ -4,6 +4,7 @@
 #include "dictionary/CBezierSet.h"
 #include "dictionary/CGroupSet.h"
 #include "dictionary/CImageSet.h"
+#include "platform/core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -568,4 +569,32 @@ TEST(Recordset, StoredNumbersTooWideForTheirMembersAreRefused)
     set.MoveLast();
     EXPECT_EQ(set.m_nombre, "arriba");
     EXPECT_EQ(set.m_nro_grupo, std::numeric_limits<qint32>::max());
+}
+
+// The dictionary's folder is named freely: its path stands whole in the refusal of a number
+// too wide, whatever placeholders or signs it holds.
+TEST(Recordset, ARefusalNamesAFolderWithPlaceholdersWhole)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(dict.Exec("UPDATE Grupo SET nro_grupo = 4294967297 WHERE nro_grupo = 1"));
+    QTemporaryDir base;
+    const QString folder = base.filePath(QString::fromUtf8("dicc %1 %2 ñ & 100%"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/ZOLV.mdb");
+    ASSERT_TRUE(QFile::copy(dict.Path(), path));
+    const QString previous = AfxGetDictionaryPath();
+    AfxSetDictionaryPath(path);
+    {
+        CGroupSet set;
+        try {
+            set.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_strDescription,
+                      QStringLiteral("El diccionario ") + QDir::toNativeSeparators(path)
+                          + QStringLiteral(" tiene en la columna nro_grupo de la tabla Grupo el valor 4294967297, fuera "
+                                           "de rango para un número entero de 32 bits (de -2147483648 a 2147483647)."));
+        }
+    }
+    AfxSetDictionaryPath(previous);
 }
