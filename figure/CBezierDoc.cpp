@@ -129,6 +129,10 @@ bool CBezierDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
 bool CBezierDoc::OnOpenDocument(const QString&) { return true; }
 
+// Kept as a path, a name such as "Img1.bmp" would stand for the picture of that name in the
+// working folder: opening that picture would bring this window up instead.
+void CBezierDoc::SetPathName(const QString& path) { SetTitle(path); }
+
 bool CBezierDoc::OnSaveDocument(const QString&)
 {
     if (!m_set.IsOpen()) {
