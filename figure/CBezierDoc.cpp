@@ -62,6 +62,10 @@ CBezierDoc::~CBezierDoc() = default;
 bool CBezierDoc::LoadCurves(int nImage)
 {
     m_nImage = nImage;
+    // The image's name, taken as the path when the window was opened, names no file: kept, a
+    // name such as "Img1.bmp" would stand for the picture of that name in the working folder,
+    // and opening that picture would bring this window up instead.
+    m_strPathName.clear();
     m_set.m_strFilter = QStringLiteral("nro_imagen = ?");
     m_set.m_filterParams = {nImage};
     m_set.m_strSort = QStringLiteral("nro_curva");
@@ -128,10 +132,6 @@ void CBezierDoc::SetModifiedFlag(bool bModified)
 bool CBezierDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
 bool CBezierDoc::OnOpenDocument(const QString&) { return true; }
-
-// Kept as a path, a name such as "Img1.bmp" would stand for the picture of that name in the
-// working folder: opening that picture would bring this window up instead.
-void CBezierDoc::SetPathName(const QString& path) { SetTitle(path); }
 
 bool CBezierDoc::OnSaveDocument(const QString&)
 {

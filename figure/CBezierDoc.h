@@ -23,8 +23,6 @@ public:
     bool OnNewDocument() override;
     // Reads nothing: the path only names the document.
     bool OnOpenDocument(const QString& path) override;
-    // The path is the image's name: it titles the document and is kept as no file's path.
-    void SetPathName(const QString& path) override;
     // Replaces the image's stored curves by the figure, all or nothing.
     bool OnSaveDocument(const QString& path) override;
     void OnCloseDocument() override;
