@@ -104,6 +104,22 @@ TEST_F(Printing, ThePrintDialogPrintsOnePageNamedAfterTheDocument)
     EXPECT_TRUE(bytes.contains(title.append(')')));
 }
 
+// A picture and a PDF file named freely: the page goes to the file, and the job is named
+// after the picture exactly.
+TEST_F(Printing, APictureAndAPdfFileNamedFreelyPrintUnderTheirNames)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QString::fromUtf8("carpeta ñ %1 & ü")));
+    const QString name = QString::fromUtf8("Ñandú (a) \\ %1 %2 & <b> 🙂.bmp");
+    CZOLVDoc* doc = Open(Write(QString::fromUtf8("carpeta ñ %1 & ü/") + name, GreyBmp8(30, 20, Where)));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), name);
+    Printer()->setOutputFileName(m_dir.filePath(QString::fromUtf8("carpeta ñ %1 & ü/salida ü %1.pdf")));
+    EXPECT_TRUE(WithDialog<QPrintDialog>(ID_FILE_PRINT, [](QPrintDialog* d) { d->accept(); }));
+    EXPECT_EQ(Messages().Count(), 0) << Messages().Texts().join(u'|').toStdString();
+    EXPECT_EQ(PageCount(ReadBytes(Pdf())), 1);
+    EXPECT_EQ(Printer()->docName(), name);
+}
+
 // A printer that cannot be opened (here a PDF file in a folder that does not exist) is told,
 // whichever way the print was asked for; before, the preview's own print button closed the
 // preview as if the page had gone out.
