@@ -205,7 +205,10 @@ TEST_F(UnusualNamesFlow, AnImageNamedLikeAPictureFileDoesNotStandForIt)
     QTemporaryDir work;
     const QString picture = work.filePath(QStringLiteral("Img1.bmp"));
     ASSERT_TRUE(QFile::copy(Sample("Img1.bmp"), picture));
-    const QString previous = QDir::currentPath();
+    struct WorkingFolder {
+        QString previous = QDir::currentPath();
+        ~WorkingFolder() { QDir::setCurrent(previous); }
+    } restore;
     ASSERT_TRUE(QDir::setCurrent(work.path()));
 
     QTreeWidgetItem* image = FindTreeItem(m_tree, QStringLiteral("Cuadrado"));
@@ -227,7 +230,6 @@ TEST_F(UnusualNamesFlow, AnImageNamedLikeAPictureFileDoesNotStandForIt)
     EXPECT_EQ(m_frame->GetChildFrames().size(), 2);
     if (view)
         EXPECT_EQ(view->GetDocument()->GetPathName(), picture);
-    QDir::setCurrent(previous);
 }
 
 // Pictures in folders and files named freely open, restore and save under their own names.
