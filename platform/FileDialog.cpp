@@ -1,7 +1,10 @@
 #include "platform/FileDialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -22,9 +25,56 @@ void ShowEveryFileFor(QFileDialog& dialog, const QString& filter)
         model->setNameFilters({QStringLiteral("*")});
 }
 
+// Qt's dialog reads a typed name with a double quote in it as a list of quoted names ("a" "b"):
+// it would save under whatever stands between two quotes, and not find a file to open. Only
+// one name is ever asked for.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QString m_strQuotedPath; // chosen for a name with a quote; empty otherwise
+
+    void accept() override
+    {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (!typed.contains(u'"')) {
+            QFileDialog::accept();
+            return;
+        }
+        QString path = directory().absoluteFilePath(typed);
+        if (acceptMode() != AcceptSave) {
+            if (!QFileInfo(path).isFile()) {
+                QFileDialog::accept();
+                return;
+            }
+            m_strQuotedPath = path;
+            QDialog::accept();
+            return;
+        }
+        if (!defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains(u'.'))
+            path += u'.' + defaultSuffix();
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            setDirectory(path);
+            edit->clear();
+            return;
+        }
+        // Asked as the dialog itself asks, in its own words.
+        if (info.exists() && !testOption(DontConfirmOverwrite)) {
+            const QString question =
+                QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?").arg(info.fileName());
+            if (QMessageBox::warning(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes)
+                return;
+        }
+        m_strQuotedPath = path;
+        QDialog::accept();
+    }
+};
+
 QString ShowQtFileDialog(const FileDialogRequest& r)
 {
-    QFileDialog dialog(r.owner, r.caption);
+    FileDialog dialog(r.owner, r.caption);
     // A desktop's own dialog would neither show the names without a dot under "*.*" nor speak
     // the program's language: always Qt's, whatever platform theme is installed.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -40,7 +90,11 @@ QString ShowQtFileDialog(const FileDialogRequest& r)
         QTimer::singleShot(0, &dialog, [&dialog, filter] { ShowEveryFileFor(dialog, filter); });
     });
     ShowEveryFileFor(dialog, dialog.selectedNameFilter());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    if (!dialog.m_strQuotedPath.isEmpty())
+        return dialog.m_strQuotedPath;
+    if (dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
 }

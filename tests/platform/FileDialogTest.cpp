@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -122,5 +124,80 @@ TEST(FileDialog, SavingAddsTheTypesExtensionToANameTypedWithoutOne)
         });
         ASSERT_TRUE(run.shown) << c.typed;
         EXPECT_EQ(QFileInfo(run.chosen).fileName(), QString::fromLatin1(c.saved)) << c.typed;
+    }
+}
+
+// Names typed freely, in a folder named freely, are taken as they are, for saving and for
+// opening: the dialog reads none of their signs as a pattern or a placeholder.
+TEST(FileDialog, UnusualNamesAreTakenAsTyped)
+{
+    QTemporaryDir base;
+    const QString folder = base.filePath(QString::fromUtf8("Imágenes %1 & ñ"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const char* const names[] = {"Ñandú ÁÉÍÓÚü.bmp", " dos  espacios .bmp", "comillas ' y \".bmp", "barra \\ inversa.bmp",
+                                 "100% _x_ .bmp",    "marcas %1 %2 & y.bmp", "<b>negrita.bmp",     "emoji 🙂 𝄞.bmp",
+                                 "-guion.bmp",       "estrella * y ? .bmp"};
+    for (const char* raw : names) {
+        const QString typed = QString::fromUtf8(raw);
+        SCOPED_TRACE(raw);
+        for (const bool save : {true, false}) {
+            if (!save) {
+                QFile f(folder + QLatin1Char('/') + typed);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+            FileDialogRequest request;
+            request.caption = save ? QStringLiteral("Guardar como") : QStringLiteral("Abrir");
+            request.save = save;
+            request.filters = {QStringLiteral("Bitmap (*.bmp)")};
+            request.fileName = folder + QLatin1Char('/');
+            request.defaultSuffix = QStringLiteral("bmp");
+            const RealDialogRun run = RunRealDialog(request, [&](QFileDialog* dialog) {
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                    name->setText(typed);
+                    QTest::keyClick(name, Qt::Key_Return);
+                }
+            });
+            ASSERT_TRUE(run.shown);
+            EXPECT_EQ(run.chosen, folder + QLatin1Char('/') + typed) << (save ? "saving" : "opening") << " got " << run.chosen.toStdString();
+        }
+    }
+}
+
+// A name with a quote that is there already is asked about before it is replaced, as any other.
+TEST(FileDialog, SavingOverANameWithAQuoteAsksFirst)
+{
+    QTemporaryDir dir;
+    const QString typed = QStringLiteral("foto \"final\".bmp");
+    QFile existing(dir.filePath(typed));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    for (const bool replace : {false, true}) {
+        FileDialogRequest request;
+        request.caption = QStringLiteral("Guardar como");
+        request.save = true;
+        request.filters = {QStringLiteral("Bitmap (*.bmp)")};
+        request.fileName = dir.path() + QLatin1Char('/');
+        request.defaultSuffix = QStringLiteral("bmp");
+        QString question;
+        const RealDialogRun run = RunRealDialog(request, [&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    poll.stop();
+                    question = box->text();
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                }
+            });
+            poll.start();
+            QTest::keyClick(name, Qt::Key_Return);
+            poll.stop();
+        });
+        ASSERT_TRUE(run.shown);
+        EXPECT_TRUE(question.contains(typed)) << question.toStdString();
+        EXPECT_EQ(run.chosen, replace ? dir.filePath(typed) : QString()) << run.chosen.toStdString();
     }
 }
