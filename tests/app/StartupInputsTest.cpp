@@ -288,7 +288,8 @@ TEST(StartupWithAReadOnlyDictionary, TheTreeIsShownAndEveryChangeSaysWhyItCannot
 
 TEST(StartupPaths, ADictionaryInAFolderWithSpacesAccentsAndSignsIsReadAndWritten)
 {
-    for (const char* name : {"Mis figuras", "imágenes de Íñigo", "año 2024 #1", "100% ñandú", "¿qué?", "a%20b", "x;y&z"}) {
+    for (const char* name : {"Mis figuras", "imágenes de Íñigo", "año 2024 #1", "100% ñandú", "¿qué?", "a%20b", "x;y&z",
+                             "marcas %1 %2 & <b>", " dos  espacios ", "-guion", "comillas ' y \"", "emoji 🙂"}) {
         SCOPED_TRACE(name);
         QTemporaryDir base;
         const QString folder = base.filePath(QString::fromUtf8(name));
