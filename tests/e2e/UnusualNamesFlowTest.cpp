@@ -228,8 +228,9 @@ TEST_F(UnusualNamesFlow, AnImageNamedLikeAPictureFileDoesNotStandForIt)
     auto* view = qobject_cast<CZOLVView*>(m_frame->GetActiveView());
     EXPECT_TRUE(view) << "the picture opened";
     EXPECT_EQ(m_frame->GetChildFrames().size(), 2);
-    if (view)
+    if (view) {
         EXPECT_EQ(view->GetDocument()->GetPathName(), picture);
+    }
 }
 
 // Pictures in folders and files named freely open, restore and save under their own names.

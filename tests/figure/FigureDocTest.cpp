@@ -436,8 +436,9 @@ TEST(FigureDoc, SaveModifiedAsksOnlyForAChangedFigure)
         const QList<QVariantList> before = StoredRows(dict, 1);
         MessageBoxRecorder messages;
         CBezierDoc doc;
-        if (!c.databaseGone)
+        if (!c.databaseGone) {
             ASSERT_TRUE(doc.LoadCurves(1));
+        }
         doc.SetTitle(QStringLiteral("Cuadrado"));
         if (c.changed) {
             if (doc.m_bezier.m_nPoints > 1)
@@ -453,8 +454,9 @@ TEST(FigureDoc, SaveModifiedAsksOnlyForAChangedFigure)
         } else {
             EXPECT_EQ(messages.Count(), 0);
         }
-        if (c.databaseGone)
+        if (c.databaseGone) {
             EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
+        }
         if (c.expectSaved) {
             EXPECT_EQ(PointsOfRows(StoredRows(dict, 1)), FigurePoints(doc.m_bezier));
             EXPECT_FALSE(doc.IsModified());

@@ -379,7 +379,7 @@ TEST_F(ZolvDetect, WriteFailuresSayWhyInSpanish)
     }
     // Folders where no file can be made although they look writable (to the superuser): the
     // system's own reason would be English.
-    for (const QString folder : {QStringLiteral("/proc"), QStringLiteral("/sys")}) {
+    for (const QString& folder : {QStringLiteral("/proc"), QStringLiteral("/sys")}) {
         if (!QFileInfo(folder).isDir())
             continue;
         const QString out = folder + QStringLiteral("/zolv-detect-test.bmp");
