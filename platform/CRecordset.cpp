@@ -53,6 +53,10 @@ QString Explain(int code, const QString& engineText, const QString& path, bool c
     case 13: return QStringLiteral("No queda espacio en el disco para el diccionario %1.").arg(file); // SQLITE_FULL
     case 10: return QStringLiteral("Error de lectura o escritura en el diccionario %1.").arg(file); // SQLITE_IOERR
     case 19: // SQLITE_CONSTRAINT
+        // The dictionary's own limit on names, known by its constraint's name.
+        if (engineText.contains(QLatin1String("_hasta_255_caracteres")))
+            return QStringLiteral("El diccionario no acepta nombres de más de 255 caracteres.");
+        return QStringLiteral("El diccionario no acepta el valor.");
     case 18: // SQLITE_TOOBIG
     case 20: // SQLITE_MISMATCH
         return QStringLiteral("El diccionario no acepta el valor.");

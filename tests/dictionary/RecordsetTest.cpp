@@ -292,11 +292,29 @@ TEST(Recordset, RefusedValueKeepsTheSetAndTheStore)
         ADD_FAILURE() << "a 300-character name was accepted";
     } catch (const CDBException& e) {
         EXPECT_TRUE(e.m_strDescription.contains("CHECK constraint failed")) << e.what();
-        EXPECT_TRUE(e.m_strDescription.startsWith("El diccionario no acepta el valor.")) << e.what();
+        // The user is told why, not only that.
+        EXPECT_TRUE(e.m_strDescription.startsWith("El diccionario no acepta nombres de más de 255 caracteres.\n"))
+            << e.what();
     }
     set.CancelUpdate();
     EXPECT_EQ(set.m_nombre, "Figuras geométricas");
     EXPECT_EQ(dict.Scalar("SELECT nombre FROM Grupo WHERE nro_grupo = 1"), "Figuras geométricas");
+
+    const QString image = dict.Scalar("SELECT nombre FROM Imagen WHERE nro_imagen = 1").toString();
+    CImageSet images;
+    images.m_strFilter = "nro_imagen = 1";
+    images.Open();
+    images.Edit();
+    images.m_nombre = QString(256, u'y');
+    try {
+        images.Update();
+        ADD_FAILURE() << "a 256-character image name was accepted";
+    } catch (const CDBException& e) {
+        EXPECT_TRUE(e.m_strDescription.startsWith("El diccionario no acepta nombres de más de 255 caracteres.\n"))
+            << e.what();
+    }
+    images.CancelUpdate();
+    EXPECT_EQ(dict.Scalar("SELECT nombre FROM Imagen WHERE nro_imagen = 1"), image);
 }
 
 struct BadFileCase {

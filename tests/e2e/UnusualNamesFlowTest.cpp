@@ -192,7 +192,8 @@ TEST_F(UnusualNamesFlow, ANameLongerThanTheStoreTakesIsRefusedAndTheOldNameKept)
     QTreeWidgetItem* group = m_tree->topLevelItem(m_tree->topLevelItemCount() - 1);
     ASSERT_NO_FATAL_FAILURE(TypeLabel(QString(256, u'x')));
     ASSERT_EQ(m_app.Messages().Count(), 1);
-    EXPECT_TRUE(m_app.Messages().Last().text.startsWith(QStringLiteral("El diccionario no acepta el valor.")))
+    EXPECT_TRUE(m_app.Messages().Last().text.startsWith(
+        QStringLiteral("El diccionario no acepta nombres de más de 255 caracteres.")))
         << m_app.Messages().Last().text.toStdString();
     EXPECT_EQ(group->text(0), QStringLiteral("Grupo"));
     EXPECT_EQ(StoredName("Grupo", "nro_grupo", CImageBar::GetItemData(group)), QStringLiteral("Grupo"));
