@@ -21,44 +21,7 @@ using namespace e2e;
 
 namespace {
 
-class DictionaryFlow : public ProgramFlow {
-protected:
-    void SetUp() override
-    {
-        // A click on the selected label starts editing after this long: keep it short.
-        m_nDoubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
-        ProgramFlow::SetUp();
-    }
-    void TearDown() override
-    {
-        ProgramFlow::TearDown();
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_nDoubleClick);
-    }
-
-    // Types a label into the open label editor and presses Enter.
-    void TypeLabel(const QString& text)
-    {
-        ASSERT_TRUE(WaitFor([this] { return Editor() != nullptr; }, 5000)) << "no label editor";
-        QLineEdit* editor = Editor();
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        for (QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(editor, c.toLatin1());
-                continue;
-            }
-            // Test's key tables know only ASCII: a letter like á arrives as typed text.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(editor, &press);
-            QApplication::sendEvent(editor, &release);
-        }
-        QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([this] { return Editor() == nullptr; }, 5000));
-    }
-
-    int m_nDoubleClick = 400;
-};
+using DictionaryFlow = LabelFlow;
 
 TEST_F(DictionaryFlow, ANewImageIsDrawnSavedSearchedForAndDeleted)
 {

@@ -19,9 +19,12 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -306,6 +309,50 @@ protected:
     CMainFrame* m_frame = nullptr;
     QTreeWidget* m_tree = nullptr;
     int m_nRunsEndMs = 20000;
+};
+// Flows that type names into the tree's label editor. A click on the selected label starts
+// editing after the double-click interval: kept short.
+class LabelFlow : public ProgramFlow {
+protected:
+    void SetUp() override
+    {
+        m_nDoubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
+        ProgramFlow::SetUp();
+    }
+    void TearDown() override
+    {
+        ProgramFlow::TearDown();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_nDoubleClick);
+    }
+
+    // Types the label into the open label editor as keys (ASCII) or typed text (anything
+    // else, one whole character at a time: Qt Test's key tables know only ASCII), then
+    // presses Enter.
+    void TypeLabel(const QString& text)
+    {
+        ASSERT_TRUE(WaitFor([this] { return Editor() != nullptr; }, 5000)) << "no label editor";
+        QLineEdit* editor = Editor();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.unicode() < 128) {
+                QTest::keyClick(editor, c.toLatin1());
+                continue;
+            }
+            const QString typed = c.isHighSurrogate() && i + 1 < text.size() ? text.mid(i++, 2) : QString(c);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(editor, &press);
+            QApplication::sendEvent(editor, &release);
+        }
+        ASSERT_EQ(editor->text(), text) << "the editor took the name as typed";
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([this] { return Editor() == nullptr; }, 5000));
+    }
+
+    int m_nDoubleClick = 400;
 };
 
 } // namespace e2e

@@ -241,22 +241,19 @@ void ExpectMemoryBack(long residentBefore, long heapBefore)
     EXPECT_LT(HeapKb() - heapBefore, kHeapSlackKb);
 }
 
-class LongUse : public ProgramFlow {
+class LongUse : public LabelFlow {
 protected:
     void SetUp() override
     {
-        m_nDoubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
         g_bShowProgress = true;
         hooks::Install();
-        ProgramFlow::SetUp();
+        LabelFlow::SetUp();
         m_app.Messages().Clear();
     }
     void TearDown() override
     {
-        ProgramFlow::TearDown();
+        LabelFlow::TearDown();
         g_bShowProgress = true;
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_nDoubleClick);
     }
 
     // The counts come back to the baseline once the event loop has done what was left to do
@@ -348,8 +345,6 @@ protected:
         ExpectMemoryBack(memory, heap);
         EXPECT_TRUE(DoesNotSlowDown(ns));
     }
-
-    int m_nDoubleClick = 0;
 };
 
 TEST_F(LongUse, OpeningAndClosingAPicture)

@@ -44,45 +44,8 @@ QStringList UnusualNames()
     };
 }
 
-class UnusualNamesFlow : public ProgramFlow {
+class UnusualNamesFlow : public LabelFlow {
 protected:
-    void SetUp() override
-    {
-        m_nDoubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(100);
-        ProgramFlow::SetUp();
-    }
-    void TearDown() override
-    {
-        ProgramFlow::TearDown();
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_nDoubleClick);
-    }
-
-    // Types the label into the open label editor as keys (ASCII) or typed text (anything
-    // else, one whole character at a time), then presses Enter.
-    void TypeLabel(const QString& text)
-    {
-        ASSERT_TRUE(WaitFor([this] { return Editor() != nullptr; }, 5000)) << "no label editor";
-        QLineEdit* editor = Editor();
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(editor, Qt::Key_Delete);
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c.unicode() < 128) {
-                QTest::keyClick(editor, c.toLatin1());
-                continue;
-            }
-            const QString typed = c.isHighSurrogate() && i + 1 < text.size() ? text.mid(i++, 2) : QString(c);
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
-            QApplication::sendEvent(editor, &press);
-            QApplication::sendEvent(editor, &release);
-        }
-        ASSERT_EQ(editor->text(), text) << "the editor took the name as typed";
-        QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([this] { return Editor() == nullptr; }, 5000));
-    }
-
     QString StoredName(const char* table, const char* key, int value)
     {
         return m_dict
@@ -90,8 +53,6 @@ protected:
                     {value})
             .toString();
     }
-
-    int m_nDoubleClick = 400;
 };
 
 TEST_F(UnusualNamesFlow, NamesTypedInTheTreeAreShownAskedAboutStoredAndRereadUnchanged)
