@@ -127,7 +127,7 @@ WINDOWPLACEMENT CWindowPlacement::Get(const QWidget* w)
     const Qt::WindowStates state = w->windowState();
     if (state & Qt::WindowMinimized) {
         wp.showCmd = SW_SHOWMINIMIZED;
-        wp.flags = (state & Qt::WindowMaximized) ? WPF_RESTORETOMAXIMIZED : 0;
+        wp.flags = (state & Qt::WindowMaximized) ? static_cast<unsigned>(WPF_RESTORETOMAXIMIZED) : 0u;
     } else if (state & Qt::WindowMaximized) {
         wp.showCmd = SW_SHOWMAXIMIZED;
     } else {

@@ -132,10 +132,12 @@ TEST(AppCommands, NewOffersBothTypesAndCreatesTheChosenOne)
         EXPECT_EQ(types[0]->GetDocuments().size(), c.pictures);
         EXPECT_EQ(types[1]->GetDocuments().size(), c.figures);
         EXPECT_EQ(fixture.MainFrame()->GetActiveMenuResource(), c.menu);
-        if (c.figures)
+        if (c.figures) {
             EXPECT_EQ(types[1]->GetDocuments()[0]->GetTitle(), QStringLiteral("Figura1"));
-        if (c.pictures)
+        }
+        if (c.pictures) {
             EXPECT_EQ(types[0]->GetDocuments()[0]->GetTitle(), QStringLiteral("ZOLV1"));
+        }
     }
 }
 

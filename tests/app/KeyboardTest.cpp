@@ -298,8 +298,9 @@ TEST(KeyboardWindows, ControlF6AndControlTabGoThroughTheOpenWindowsAndControlF4C
         QTest::keyClick(QApplication::focusWidget(), step.key, step.mods);
         EXPECT_NE(title().toStdString(), before.toStdString()) << QKeySequence(step.key | step.mods).toString().toStdString();
         // There and back again: the same key with Shift returns to where it started.
-        if (step.mods & Qt::ShiftModifier)
+        if (step.mods & Qt::ShiftModifier) {
             EXPECT_EQ(title().toStdString(), "ZOLV2");
+        }
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -127,8 +127,9 @@ TEST(Menus, CommandsThatNoOneHandlesAreDisabled)
     for (int type : {-1, 0, 1}) {
         CDocument* doc = type < 0 ? nullptr : NewDocument(fixture, type);
         for (const Case& c : cases) {
-            if (c.docType == type)
+            if (c.docType == type) {
                 EXPECT_EQ(Enabled(frame, c.id), c.enabled) << "type " << type << " command " << c.id;
+            }
         }
         if (doc)
             doc->OnCloseDocument();

@@ -68,8 +68,9 @@ TEST(MessageBoxPresenter, ShowsTheCaptionButtonsAndAnswersInSpanish)
         QStringList want = c.buttons;
         want.sort();
         EXPECT_EQ(texts, want);
-        if (c.type & MB_ICONEXCLAMATION)
+        if (c.type & MB_ICONEXCLAMATION) {
             EXPECT_EQ(icon, QMessageBox::Warning);
+        }
     }
     SetMessageBoxPresenter({});
 }

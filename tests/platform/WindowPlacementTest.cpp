@@ -66,8 +66,9 @@ TEST(WindowPlacementFormat, ParseReadsTheFixedPositions)
     for (const Case& c : cases) {
         const std::optional<QRect> rect = CWindowPlacement::ParseRect(QString::fromLatin1(c.text));
         ASSERT_EQ(rect.has_value(), c.valid) << c.text;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(*rect, c.rect) << c.text;
+        }
     }
 }
 
