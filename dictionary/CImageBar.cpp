@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -160,8 +161,13 @@ CImageBar::~CImageBar() { m_labelDelegate->Detach(); }
 
 QSize CImageBar::sizeHint() const
 {
-    // 87 x 312 dialog units in the bar's 8-point font.
-    return {130, 507};
+    // 87 x 312 dialog units of the font the bar is drawn in: a horizontal unit is a quarter of
+    // the average letter width, a vertical one an eighth of the height. Fixed pixels from an
+    // 8-point font cut the title and the names in any bigger one.
+    const QFontMetrics fm(font());
+    const int cx = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int cy = fm.height();
+    return {(87 * cx + 2) / 4, (312 * cy + 4) / 8};
 }
 
 bool CImageBar::FillTree()
