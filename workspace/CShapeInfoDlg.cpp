@@ -2,6 +2,7 @@
 
 #include "ui_ShapeInfoDlg.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -14,6 +15,15 @@ CShapeInfoDlg::CShapeInfoDlg(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_ui->setupUi(this);
     m_text = m_ui->text;
+    // 91 x 33 dialog units, the text at (3, 3) and 85 x 27, in the user's font: a horizontal
+    // unit is a quarter of the average letter width, a vertical one an eighth of the height.
+    const QFontMetrics fm(font());
+    const int cx = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int cy = fm.height();
+    auto x = [cx](int units) { return (units * cx + 2) / 4; };
+    auto y = [cy](int units) { return (units * cy + 4) / 8; };
+    setFixedSize(x(91), y(33));
+    m_text->setGeometry(x(3), y(3), x(85), y(27));
     m_text->setFocusPolicy(Qt::NoFocus);
     m_text->viewport()->installEventFilter(this);
 }

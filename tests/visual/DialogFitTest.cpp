@@ -9,6 +9,7 @@
 #include "support/ScaledChild.h"
 #include "ui_DetectorDlg.h"
 #include "workspace/CProgressDlg.h"
+#include "workspace/CShapeInfoDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -168,6 +171,44 @@ TEST(DialogFit, ProgressWindowShowsEveryTextWholeInBothModes)
     }
 }
 
+// The popup's three lines stand whole in its text, in the user's font whatever its size.
+TEST(DialogFit, ShapePopupShowsItsThreeLinesWhole)
+{
+    const struct {
+        const char* name;
+        double area;
+        double perimeter;
+    } shapes[] = {{"Rectangulo", 56.0, 30.0}, {"Pentagono", 8.7, 7.0}, {"Cuchillo", 4.55, 12.0}};
+    for (int points : {0, 14, 18}) {
+        SCOPED_TRACE(points);
+        FontSize font(points);
+        QWidget owner;
+        owner.show();
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(shape.name);
+            CShapeInfoDlg info(&owner);
+            info.CreateAt(40, 40);
+            info.AppendText(QStringLiteral("Nombre: %1").arg(QLatin1String(shape.name)), false);
+            info.AppendText(QString::asprintf("Área: %2.2f cm2", shape.area), false);
+            info.AppendText(QString::asprintf("Perimetro: %2.2f cm", shape.perimeter), true);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+            EXPECT_TRUE(ShowsWhole(&info));
+            ASSERT_EQ(info.m_text->document()->blockCount(), 3);
+            const QRect room = info.m_text->viewport()->rect();
+            for (QTextBlock block = info.m_text->document()->begin(); block.isValid(); block = block.next()) {
+                QTextCursor end(block);
+                end.movePosition(QTextCursor::EndOfBlock);
+                QTextCursor start(block);
+                const QRect first = info.m_text->cursorRect(start);
+                const QRect last = info.m_text->cursorRect(end);
+                EXPECT_TRUE(room.contains(first) && room.contains(last))
+                    << block.text().toStdString() << " from " << first.x() << "," << first.y() << " to " << last.right()
+                    << "," << last.bottom() << " in " << room.width() << "x" << room.height();
+            }
+        }
+    }
+}
+
 TEST(DialogFit, AboutBoxFitsItsPicture)
 {
     for (const Case& c : kFonts) {
@@ -240,7 +281,7 @@ TEST(DialogFit, EveryDialogFitsAtQtScaleFactors)
         SCOPED_TRACE(scale);
         ASSERT_NO_FATAL_FAILURE(ExpectChildPasses(config, {QStringLiteral("QT_SCALE_FACTOR=") + scale},
                                                   QStringLiteral("DialogFit.*Whole*:DialogFit.About*:DialogFit.Splash*"),
-                                                  "[  PASSED  ] 4 tests."));
+                                                  "[  PASSED  ] 5 tests."));
     }
 }
 
