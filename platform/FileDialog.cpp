@@ -1,11 +1,19 @@
 #include "platform/FileDialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 FileDialogPresenter g_presenter;
@@ -72,6 +80,53 @@ public:
     }
 };
 
+// Qt sizes the size, type and date columns for short English texts and the dialog for what it
+// held before its filters and folder were set: in Spanish, or with a bigger font, the columns
+// came out cut and the dialog narrower than its own hint. Done once, for the folder it opens on,
+// so it never undoes what the user sizes afterwards.
+void FitToContent(QFileDialog& dialog)
+{
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        for (int column = 1; column < view->header()->count(); ++column) {
+            const int width = view->columnWidth(column);
+            view->resizeColumnToContents(column);
+            if (view->columnWidth(column) < width)
+                view->setColumnWidth(column, width);
+        }
+        view->updateGeometry();
+    }
+    if (dialog.layout())
+        dialog.layout()->activate();
+    // Only wider: the hint's height follows the number of files, which the list scrolls.
+    QSize want(std::max(dialog.sizeHint().width(), dialog.width()), dialog.height());
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const int missing = view->header()->length() - view->viewport()->width();
+        if (missing > 0 && view->isVisibleTo(&dialog))
+            want.rwidth() = std::max(want.width(), dialog.width() + missing);
+    }
+    const QScreen* screen = dialog.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize frame = dialog.frameGeometry().size() - dialog.size();
+    want = want.boundedTo(room.size() - frame);
+    if (want == dialog.size())
+        return;
+    dialog.resize(want);
+    // Kept on the screen as it grows.
+    QRect placed = dialog.frameGeometry();
+    placed.setSize(want + frame);
+    if (placed.right() > room.right())
+        placed.moveRight(room.right());
+    if (placed.bottom() > room.bottom())
+        placed.moveBottom(room.bottom());
+    if (placed.left() < room.left())
+        placed.moveLeft(room.left());
+    if (placed.top() < room.top())
+        placed.moveTop(room.top());
+    dialog.move(placed.topLeft());
+}
+
 QString ShowQtFileDialog(const FileDialogRequest& r)
 {
     FileDialog dialog(r.owner, r.caption);
@@ -90,6 +145,17 @@ QString ShowQtFileDialog(const FileDialogRequest& r)
         QTimer::singleShot(0, &dialog, [&dialog, filter] { ShowEveryFileFor(dialog, filter); });
     });
     ShowEveryFileFor(dialog, dialog.selectedNameFilter());
+    if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+        auto fitted = std::make_shared<bool>(false);
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, fitted](const QString& folder) {
+            if (*fitted || QDir(folder) != dialog.directory())
+                return;
+            *fitted = true;
+            // After the listing has taken the folder's rows in.
+            QTimer::singleShot(0, &dialog, [&dialog] { FitToContent(dialog); });
+        });
+    }
+    QTimer::singleShot(0, &dialog, [&dialog] { FitToContent(dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return {};
     if (!dialog.m_strQuotedPath.isEmpty())
