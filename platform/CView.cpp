@@ -10,6 +10,10 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 // The printer could not be opened: a file that cannot be written is named, since the user
@@ -144,6 +148,25 @@ void CView::OnFilePrintPreview()
         return;
     QPrintPreviewDialog preview(printer, this);
     preview.setWindowTitle(QStringLiteral("Presentación preliminar"));
+    // A window given no size is kept to two thirds of its screen, which on a small or scaled
+    // screen hid half the toolbar behind its overflow arrow. Its size is known once its page is
+    // laid out, when it is shown.
+    QTimer::singleShot(0, &preview, [&preview, this] {
+        const QScreen* screen = preview.screen();
+        if (!screen)
+            return;
+        const QRect room = screen->availableGeometry();
+        const QSize frame = preview.frameGeometry().size() - preview.size();
+        const QSize size = preview.sizeHint().expandedTo(preview.size()).boundedTo(room.size() - frame);
+        if (size == preview.size())
+            return;
+        QRect placed(QPoint(), size + frame);
+        placed.moveCenter(window()->frameGeometry().center());
+        placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() + 1 - placed.width()));
+        placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
+        preview.resize(size);
+        preview.move(placed.topLeft());
+    });
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, prepare](QPrinter* device) {
         CPrintInfo info = prepare;
         info.m_pPrinter = device;
