@@ -565,7 +565,29 @@ bool CDib::Paint(QPainter& dc, int x, int y, int w, int h) const
     if (IsEmpty())
         return false;
     const QImage& image = GetImage();
-    if (!image.isNull())
-        dc.drawImage(QRect(x, y, w, h), image);
+    if (image.isNull())
+        return true;
+    const QRect target(x, y, w, h);
+    const QTransform toDevice = dc.combinedTransform();
+    // Pieces drawn scaled need not meet pixel for pixel; the whole picture is drawn then.
+    if (target.size() != image.size() || toDevice.type() > QTransform::TxTranslate || !dc.device()) {
+        dc.drawImage(target, image);
+        return true;
+    }
+    // Only what can show is drawn, in pieces: a page shows a small corner of a large scan, and
+    // a printer's file stores each piece as a picture of its own, which may not be as long as
+    // a whole scan (its JPEG pictures stop at 65500 pixels a side, and come out empty beyond).
+    QRect visible = target;
+    const QRectF device(0, 0, dc.device()->width(), dc.device()->height());
+    visible &= toDevice.inverted().mapRect(device).toAlignedRect();
+    if (dc.hasClipping())
+        visible &= dc.clipBoundingRect().toAlignedRect();
+    constexpr int PIECE = 16384;
+    for (int top = visible.top(); top <= visible.bottom(); top += PIECE) {
+        for (int left = visible.left(); left <= visible.right(); left += PIECE) {
+            const QRect piece = QRect(left, top, PIECE, PIECE) & visible;
+            dc.drawImage(piece, image, piece.translated(-x, -y));
+        }
+    }
     return true;
 }

@@ -214,9 +214,12 @@ TEST_F(Printing, PicturesOfEveryKindPrintOnOnePage)
         QByteArray bytes;
         QSize size;
     };
+    const int pageWidth = Printer()->pageLayout().paintRectPixels(Printer()->resolution()).width();
+    ASSERT_LT(pageWidth, 12000);
     const Case cases[] = {
         {"1x1", GreyBmp8(1, 1, Where), {1, 1}},
-        {"larger than the page", GreyBmp8(12000, 30, Where), {12000, 30}},
+        // What lies beyond the page is left out of the file.
+        {"larger than the page", GreyBmp8(12000, 30, Where), {std::min(12000, pageWidth), 30}},
         {"short table", BuildBmp(shortTable), {5, 3}},
         {"4 bpp", BuildBmp(fourBit), {9, 4}},
         {"24 bpp", BuildBmp(rgb), {7, 6}},

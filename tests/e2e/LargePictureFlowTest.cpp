@@ -1,0 +1,127 @@
+// Large and very long pictures through the program, as users meet them in their scans:
+// opening, printing and recognising them.
+#include "E2eSupport.h"
+
+#include "app/CZOLVApp.h"
+#include "platform/CWinApp.h"
+#include "resources/resource.h"
+#include "support/BmpBuilder.h"
+#include "workspace/CZOLVDoc.h"
+#include "workspace/CZOLVView.h"
+
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace e2e;
+
+namespace {
+
+class LargePictureFlow : public ProgramFlow {
+protected:
+    CZOLVView* Open(const QString& path)
+    {
+        FileDialogAnswer answer(path);
+        const auto before = m_frame->GetChildFrames().size();
+        EXPECT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_OPEN));
+        if (m_frame->GetChildFrames().size() != before + 1)
+            return nullptr;
+        return qobject_cast<CZOLVView*>(m_frame->GetActiveView());
+    }
+
+    QPrinter* Printer() { return m_app.App()->GetPrinter(); }
+
+    // "Imprimir..." from the menu, the print dialog accepted as it comes.
+    void PrintThroughTheDialog()
+    {
+        bool seen = false;
+        WhenModal<QPrintDialog>([&](QPrintDialog* d) {
+            seen = true;
+            d->accept();
+        });
+        ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Imprimir...\tCtrl+I"));
+        EXPECT_TRUE(seen);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// One picture object of a PDF file: its declared size and its data as stored.
+struct PdfImage {
+    int width = 0;
+    int height = 0;
+    QByteArray filter;
+    QByteArray data;
+};
+
+QList<PdfImage> ImagesOf(const QByteArray& pdf)
+{
+    QList<PdfImage> images;
+    static const QRegularExpression object(QStringLiteral("/Subtype /Image\\n"));
+    static const QRegularExpression number(QStringLiteral("/(Width|Height) (\\d+)"));
+    static const QRegularExpression filter(QStringLiteral("/Filter /(\\w+)"));
+    const QString text = QString::fromLatin1(pdf);
+    for (auto it = object.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype begin = pdf.indexOf("stream\n", m.capturedEnd());
+        const qsizetype end = pdf.indexOf("endstream", begin);
+        if (begin < 0 || end < 0)
+            break;
+        PdfImage image;
+        const QString dict = text.mid(m.capturedEnd(), begin - m.capturedEnd());
+        for (auto n = number.globalMatch(dict); n.hasNext();) {
+            const auto f = n.next();
+            (f.captured(1) == "Width" ? image.width : image.height) = f.captured(2).toInt();
+        }
+        image.filter = filter.match(dict).captured(1).toLatin1();
+        image.data = pdf.mid(begin + 7, end - begin - 7);
+        images.append(image);
+    }
+    return images;
+}
+
+// A picture taller or wider than a JPEG may be (65535 pixels) still prints: the page shows
+// the part of it that falls on the page, and every picture object in the file holds data.
+TEST_F(LargePictureFlow, AVeryLongPicturePrintsWhatFallsOnThePage)
+{
+    Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Printer()->setOutputFileName(m_dir.filePath("salida.pdf"));
+    const QRect page = Printer()->pageLayout().paintRectPixels(Printer()->resolution());
+    ASSERT_LT(page.height(), 70000);
+    ASSERT_LT(page.width(), 70000);
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{"alta", 3, 70000}, Case{"ancha", 70000, 2}}) {
+        const QString path = m_dir.filePath(QString::fromLatin1(c.what) + ".bmp");
+        ASSERT_TRUE(WriteBytes(path, GreyBmp8(c.width, c.height, [](int r, int) { return std::uint8_t(r % 2 ? 200 : 30); })));
+        CZOLVView* view = Open(path);
+        ASSERT_TRUE(view) << c.what;
+        QFile::remove(Printer()->outputFileName());
+        ASSERT_NO_FATAL_FAILURE(PrintThroughTheDialog());
+        EXPECT_EQ(m_app.Messages().Count(), 0) << c.what;
+
+        const QList<PdfImage> images = ImagesOf(ReadBytes(Printer()->outputFileName()));
+        ASSERT_FALSE(images.isEmpty()) << c.what;
+        qint64 pixels = 0;
+        for (const PdfImage& image : images) {
+            ASSERT_FALSE(image.data.isEmpty()) << c.what << ": a picture object without data";
+            if (image.filter == "DCTDecode") {
+                const QImage decoded = QImage::fromData(image.data, "JPEG");
+                ASSERT_FALSE(decoded.isNull()) << c.what;
+                EXPECT_EQ(decoded.size(), QSize(image.width, image.height)) << c.what;
+            }
+            pixels += qint64(image.width) * image.height;
+        }
+        // One printer dot per picture pixel: what lies beyond the page is not on it.
+        const qint64 onPage = qint64(std::min(c.width, page.width())) * std::min(c.height, page.height());
+        EXPECT_EQ(pixels, onPage) << c.what;
+        view->GetParentFrame()->close();
+    }
+}
+
+} // namespace
