@@ -565,8 +565,9 @@ bool CDib::Paint(QPainter& dc, int x, int y, int w, int h) const
     if (IsEmpty())
         return false;
     const QImage& image = GetImage();
+    // No memory for the drawing copy: nothing could be drawn, which the caller may tell.
     if (image.isNull())
-        return true;
+        return false;
     const QRect target(x, y, w, h);
     const QTransform toDevice = dc.combinedTransform();
     // Pieces drawn scaled need not meet pixel for pixel; the whole picture is drawn then.

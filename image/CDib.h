@@ -31,7 +31,8 @@ public:
     // Reads when loading, writes otherwise; the stream is a plain BMP file.
     void Serialize(QIODevice& file, bool bStoring);
 
-    // Stretches the whole picture onto the rectangle; false when empty.
+    // Stretches the whole picture onto the rectangle; false when empty, or when memory ran out
+    // for the drawing copy (nothing drawn).
     bool Paint(QPainter& dc, int x, int y, int w, int h) const;
 
     QSize GetPixelSize() const;

@@ -112,6 +112,20 @@ bool CZOLVView::OnPreparePrinting(CPrintInfo* pInfo)
     return DoPreparePrinting(pInfo);
 }
 
+void CZOLVView::OnPrint(QPainter* pDC, CPrintInfo* pInfo)
+{
+    OnPrepareDC(pDC, pInfo);
+    const CZOLVDoc* doc = GetDocument();
+    if (!doc || doc->m_dib.IsEmpty())
+        return;
+    const QSize size = doc->m_dib.GetPixelSize();
+    if (!doc->m_dib.Paint(*pDC, 0, 0, size.width(), size.height())) {
+        if (pInfo)
+            pInfo->m_bContinuePrinting = false;
+        AfxMessageBox(QStringLiteral("No hay memoria suficiente para imprimir la imagen."), MB_OK | MB_ICONERROR, this);
+    }
+}
+
 void CZOLVView::OnBeginPrinting(QPainter*, CPrintInfo*) {}
 
 void CZOLVView::OnEndPrinting(QPainter*, CPrintInfo*) {}

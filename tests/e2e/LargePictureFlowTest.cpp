@@ -12,8 +12,15 @@
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
 
 using namespace e2e;
 
@@ -122,6 +129,103 @@ TEST_F(LargePictureFlow, AVeryLongPicturePrintsWhatFallsOnThePage)
         EXPECT_EQ(pixels, onPage) << c.what;
         view->GetParentFrame()->close();
     }
+}
+
+// An address-space limit makes real allocations fail; the sanitizers' allocators reserve
+// their own and stop the program instead, so there the limit means nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kLimitsAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kLimitsAddressSpace = false;
+#else
+constexpr bool kLimitsAddressSpace = true;
+#endif
+#else
+constexpr bool kLimitsAddressSpace = true;
+#endif
+
+long VirtualKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stol(line.substr(7));
+    }
+    return -1;
+}
+
+// Lowers the soft address-space limit for as long as it lives.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(long kb)
+    {
+        getrlimit(RLIMIT_AS, &m_previous);
+        rlimit low = m_previous;
+        low.rlim_cur = rlim_t(kb) * 1024;
+        m_ok = setrlimit(RLIMIT_AS, &low) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_previous); }
+    bool Ok() const { return m_ok; }
+
+private:
+    rlimit m_previous{};
+    bool m_ok = false;
+};
+
+// The drawing copy of a large picture could not be made: the window stays blank, and printing
+// says why instead of passing an empty page off as the picture. Runs in a child (below).
+TEST_F(LargePictureFlow, InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo)
+{
+    if (!qEnvironmentVariableIsSet("ZOLV_LOW_MEMORY_CHILD"))
+        GTEST_SKIP() << "runs in a child of its own";
+    Printer()->setOutputFormat(QPrinter::PdfFormat);
+    Printer()->setOutputFileName(m_dir.filePath("salida.pdf"));
+    // Larger than the allocator ever keeps for itself: its blocks come and go whole.
+    const int n = 8192;
+    const QString path = m_dir.filePath("grande.bmp");
+    ASSERT_TRUE(WriteBytes(path, GreyBmp8(n, n, [](int r, int c) { return std::uint8_t((r / 64 + c / 64) % 2 ? 200 : 40); })));
+    CZOLVView* view = Open(path);
+    ASSERT_TRUE(view);
+    view->viewport()->repaint();
+    {
+        // Restoring gives back the picture and its drawing copy and reads the picture again;
+        // the new drawing copy then no longer fits.
+        AddressSpaceLimit limit(VirtualKb() - 16 * 1024);
+        ASSERT_TRUE(limit.Ok());
+        ASSERT_TRUE(ChooseMenuItem(m_frame, "&Reconocimiento", "&Restaurar Imagen"));
+        ASSERT_EQ(view->GetDocument()->m_dib.GetPixelSize(), QSize(n, n));
+        view->viewport()->repaint();
+        EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(PrintThroughTheDialog());
+        EXPECT_EQ(m_app.Messages().Texts().join('|').toStdString(), "No hay memoria suficiente para imprimir la imagen.");
+    }
+    // With memory back the same print holds the picture.
+    m_app.Messages().Clear();
+    QFile::remove(Printer()->outputFileName());
+    ASSERT_NO_FATAL_FAILURE(PrintThroughTheDialog());
+    EXPECT_EQ(m_app.Messages().Count(), 0);
+    EXPECT_FALSE(ImagesOf(ReadBytes(Printer()->outputFileName())).isEmpty());
+}
+
+TEST(LargePictureLowMemory, PrintingAPictureThatCannotBeDrawnSaysSo)
+{
+    if (qEnvironmentVariableIsSet("ZOLV_LOW_MEMORY_CHILD"))
+        GTEST_SKIP() << "already the child";
+    if (!kLimitsAddressSpace)
+        GTEST_SKIP() << "the sanitizers' allocators do not fail softly";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLV_LOW_MEMORY_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=LargePictureFlow.InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }
 
 } // namespace
