@@ -3,6 +3,7 @@
 #include "E2eSupport.h"
 
 #include "app/CZOLVApp.h"
+#include "detect/DetectorPrototypes.h"
 #include "platform/CWinApp.h"
 #include "resources/resource.h"
 #include "support/BmpBuilder.h"
@@ -127,6 +128,47 @@ TEST_F(LargePictureFlow, AVeryLongPicturePrintsWhatFallsOnThePage)
         // One printer dot per picture pixel: what lies beyond the page is not on it.
         const qint64 onPage = qint64(std::min(c.width, page.width())) * std::min(c.height, page.height());
         EXPECT_EQ(pixels, onPage) << c.what;
+        view->GetParentFrame()->close();
+    }
+}
+
+// Large and long pictures recognised from the toolbar give, with either detector, the edge map
+// the detector itself makes of the file's picture, and the window can still be scrolled to
+// the far end while a run goes on.
+TEST_F(LargePictureFlow, LargeAndLongPicturesGiveTheDetectorsOwnResult)
+{
+    // The choice belongs to the running program: it is given back however the test ends.
+    const std::unique_ptr<int, void (*)(int*)> selected(new int(g_bCannySelected), [](int* was) {
+        g_bCannySelected = *was;
+        delete was;
+    });
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+    };
+    for (const Case& c : {Case{"cuadrada", 4096, 4096}, Case{"alta", 1, 100000}, Case{"ancha", 100000, 2}}) {
+        const QString path = m_dir.filePath(QString::fromLatin1(c.what) + ".bmp");
+        ASSERT_TRUE(WriteBytes(path, GreyBmp8(c.width, c.height, [](int r, int col) {
+            return std::uint8_t((r / 37 + col / 53) % 2 ? 190 + (r * 7 + col * 3) % 11 : 40);
+        })));
+        CZOLVView* view = Open(path);
+        ASSERT_TRUE(view) << c.what;
+        const Grey picture = ReadGreyFile(path);
+        for (const int canny : {0, 1}) {
+            g_bCannySelected = canny;
+            std::unique_ptr<CEdgeDetector> detector(CreateChosenDetector());
+            const Grey expected = Detected(picture, *detector);
+            ASSERT_EQ(expected.width, c.width) << c.what;
+            ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE)) << c.what;
+            view->ScrollToPosition(QPoint(c.width, c.height));
+            EXPECT_FALSE(view->viewport()->grab().isNull()) << c.what;
+            ASSERT_TRUE(WaitFor([view] { return view->m_pJob == nullptr; }, 120000)) << c.what;
+            EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), expected)) << c.what << " canny " << canny;
+            ASSERT_TRUE(ChooseMenuItem(m_frame, "&Reconocimiento", "&Restaurar Imagen"));
+            EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), picture)) << c.what;
+        }
+        EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
         view->GetParentFrame()->close();
     }
 }
