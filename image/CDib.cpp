@@ -504,15 +504,25 @@ const QImage& CDib::GetImage() const
 
 QImage CDib::BuildImage() const
 {
+    return BuildPart(QRect(QPoint(0, 0), GetPixelSize()));
+}
+
+// The part of the picture given in picture pixels, top row first; null when memory runs out.
+QImage CDib::BuildPart(const QRect& part) const
+{
     const QSize size = GetPixelSize();
     const int width = size.width();
     const int height = size.height();
     const int bpp = GetBitsPerPixel();
     const std::size_t rowBytes = RowBytes(bpp, width);
     auto sourceRow = [&](int r) { return m_pBits + std::size_t(height - 1 - r) * rowBytes; };
+    const int left = part.left();
+    const int top = part.top();
+    const int partWidth = part.width();
+    const int partHeight = part.height();
 
     if (bpp <= 8) {
-        QImage image(width, height, QImage::Format_Indexed8);
+        QImage image(partWidth, partHeight, QImage::Format_Indexed8);
         if (image.isNull())
             return image;
         // Indices past the table show black, as they would on a screen without those colours.
@@ -522,38 +532,39 @@ QImage CDib::BuildImage() const
         for (std::uint32_t i = 0; i < n; ++i)
             colors[i] = qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
         image.setColorTable(colors);
-        for (int r = 0; r < height; ++r) {
-            const BYTE* src = sourceRow(r);
+        for (int r = 0; r < partHeight; ++r) {
+            const BYTE* src = sourceRow(top + r);
             uchar* dst = image.scanLine(r);
             if (bpp == 8) {
-                std::memcpy(dst, src, width);
+                std::memcpy(dst, src + left, std::size_t(partWidth));
             } else if (bpp == 4) {
-                for (int c = 0; c < width; ++c)
-                    dst[c] = (c & 1) ? src[c / 2] & 0x0F : src[c / 2] >> 4;
+                for (int i = 0, c = left; i < partWidth; ++i, ++c)
+                    dst[i] = (c & 1) ? src[c / 2] & 0x0F : src[c / 2] >> 4;
             } else {
-                for (int c = 0; c < width; ++c)
-                    dst[c] = (src[c / 8] >> (7 - c % 8)) & 1;
+                for (int i = 0, c = left; i < partWidth; ++i, ++c)
+                    dst[i] = (src[c / 8] >> (7 - c % 8)) & 1;
             }
         }
         return image;
     }
 
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(partWidth, partHeight, QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    for (int r = 0; r < height; ++r) {
-        const BYTE* src = sourceRow(r);
+    for (int r = 0; r < partHeight; ++r) {
+        const BYTE* src = sourceRow(top + r);
         auto* dst = reinterpret_cast<QRgb*>(image.scanLine(r));
-        for (int c = 0; c < width; ++c) {
+        for (int i = 0; i < partWidth; ++i) {
+            const std::size_t c = std::size_t(left) + std::size_t(i);
             if (bpp == 24) {
-                dst[c] = qRgb(src[3 * c + 2], src[3 * c + 1], src[3 * c]);
+                dst[i] = qRgb(src[3 * c + 2], src[3 * c + 1], src[3 * c]);
             } else if (bpp == 32) {
-                dst[c] = qRgb(src[4 * c + 2], src[4 * c + 1], src[4 * c]);
+                dst[i] = qRgb(src[4 * c + 2], src[4 * c + 1], src[4 * c]);
             } else {
                 // 16 bits without masks: five bits each of red, green and blue.
                 const unsigned v = src[2 * c] | (src[2 * c + 1] << 8);
                 const unsigned r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
-                dst[c] = qRgb((r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2));
+                dst[i] = qRgb((r5 << 3) | (r5 >> 2), (g5 << 3) | (g5 >> 2), (b5 << 3) | (b5 >> 2));
             }
         }
     }
@@ -565,13 +576,13 @@ bool CDib::Paint(QPainter& dc, int x, int y, int w, int h) const
     if (IsEmpty())
         return false;
     const QImage& image = GetImage();
-    // No memory for the drawing copy: nothing could be drawn, which the caller may tell.
-    if (image.isNull())
-        return false;
     const QRect target(x, y, w, h);
     const QTransform toDevice = dc.combinedTransform();
     // Pieces drawn scaled need not meet pixel for pixel; the whole picture is drawn then.
-    if (target.size() != image.size() || toDevice.type() > QTransform::TxTranslate || !dc.device()) {
+    if (target.size() != GetPixelSize() || toDevice.type() > QTransform::TxTranslate || !dc.device()) {
+        // No memory for the drawing copy: nothing could be drawn, which the caller may tell.
+        if (image.isNull())
+            return false;
         dc.drawImage(target, image);
         return true;
     }
@@ -587,7 +598,17 @@ bool CDib::Paint(QPainter& dc, int x, int y, int w, int h) const
     for (int top = visible.top(); top <= visible.bottom(); top += PIECE) {
         for (int left = visible.left(); left <= visible.right(); left += PIECE) {
             const QRect piece = QRect(left, top, PIECE, PIECE) & visible;
-            dc.drawImage(piece, image, piece.translated(-x, -y));
+            const QRect source = piece.translated(-x, -y);
+            if (!image.isNull()) {
+                dc.drawImage(piece, image, source);
+                continue;
+            }
+            // Without the whole drawing copy (no memory for it, or wider than an image may
+            // be), each piece is made from the pixels on its own.
+            const QImage part = BuildPart(source);
+            if (part.isNull())
+                return false;
+            dc.drawImage(piece, part);
         }
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
     void Serialize(QIODevice& file, bool bStoring);
 
     // Stretches the whole picture onto the rectangle; false when empty, or when memory ran out
-    // for the drawing copy (nothing drawn).
+    // for what had to be drawn (nothing drawn).
     bool Paint(QPainter& dc, int x, int y, int w, int h) const;
 
     QSize GetPixelSize() const;
@@ -66,6 +67,7 @@ private:
     int Field16(int offset) const;
     void SetField32(int offset, std::uint32_t value);
     QImage BuildImage() const;
+    QImage BuildPart(const QRect& part) const;
 
     std::uint32_t m_nInfoSize = 0;
     std::uint32_t m_nBitsSize = 0;

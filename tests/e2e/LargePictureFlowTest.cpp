@@ -215,8 +215,9 @@ private:
     bool m_ok = false;
 };
 
-// The drawing copy of a large picture could not be made: the window stays blank, and printing
-// says why instead of passing an empty page off as the picture. Runs in a child (below).
+// The drawing copy of a large picture could not be made: the window still shows its part, and
+// a print that cannot be made says why instead of passing an empty page off as the picture.
+// Runs in a child (below).
 TEST_F(LargePictureFlow, InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo)
 {
     if (!qEnvironmentVariableIsSet("ZOLV_LOW_MEMORY_CHILD"))
@@ -237,7 +238,12 @@ TEST_F(LargePictureFlow, InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo)
         ASSERT_TRUE(limit.Ok());
         ASSERT_TRUE(ChooseMenuItem(m_frame, "&Reconocimiento", "&Restaurar Imagen"));
         ASSERT_EQ(view->GetDocument()->m_dib.GetPixelSize(), QSize(n, n));
-        view->viewport()->repaint();
+        // The window shows what it has room for all the same, made from the pixels on the spot.
+        const QImage shown = view->viewport()->grab().toImage();
+        ASSERT_GT(shown.width(), 70);
+        ASSERT_GT(shown.height(), 10);
+        EXPECT_EQ(qGray(shown.pixel(10, 10)), 40);
+        EXPECT_EQ(qGray(shown.pixel(70, 10)), 200);
         EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
         ASSERT_NO_FATAL_FAILURE(PrintThroughTheDialog());
         EXPECT_EQ(m_app.Messages().Texts().join('|').toStdString(), "No hay memoria suficiente para imprimir la imagen.");
