@@ -50,21 +50,27 @@ public:
             return;
         }
         QString path = directory().absoluteFilePath(typed);
-        if (acceptMode() != AcceptSave) {
-            if (!QFileInfo(path).isFile()) {
-                QFileDialog::accept();
-                return;
-            }
-            m_strQuotedPath = path;
-            QDialog::accept();
+        // A folder is gone into before any extension is added, as the dialog does.
+        if (QFileInfo(path).isDir()) {
+            setDirectory(path);
+            edit->clear();
             return;
         }
         if (!defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains(u'.'))
             path += u'.' + defaultSuffix();
         const QFileInfo info(path);
-        if (info.isDir()) {
-            setDirectory(path);
-            edit->clear();
+        if (acceptMode() != AcceptSave) {
+            // Left to the dialog, the part between the quotes is looked for, and another file
+            // of that name would be opened.
+            if (!info.isFile()) {
+                QMessageBox::warning(this, windowTitle(),
+                                     QCoreApplication::translate("QFileDialog", "%1\nFile not found.\nPlease verify the "
+                                                                                "correct file name was given.")
+                                         .arg(typed));
+                return;
+            }
+            m_strQuotedPath = path;
+            QDialog::accept();
             return;
         }
         // Asked as the dialog itself asks, in its own words.

@@ -201,3 +201,76 @@ TEST(FileDialog, SavingOverANameWithAQuoteAsksFirst)
         EXPECT_EQ(run.chosen, replace ? dir.filePath(typed) : QString()) << run.chosen.toStdString();
     }
 }
+
+// A typed name with a quote is one name in every way the dialog reads a name: a folder of that
+// name is entered, the type's extension is added when opening too, and a name that is not
+// there is told as typed rather than looked for between its quotes, which could open another
+// file.
+TEST(FileDialog, ANameWithAQuoteIsReadWholeWhenOpeningAndForFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("carpeta \"a\"")));
+    for (const char* file : {"b.bmp", "foto \"x\".bmp"}) {
+        QFile f(dir.filePath(QString::fromUtf8(file)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        bool save;
+        const char* typed;
+        const char* chosen;  // empty: the dialog stays open
+        const char* entered; // the folder it then shows, empty for the one it opened on
+        bool toldNotFound;
+    };
+    const Case cases[] = {
+        {true, "carpeta \"a\"", "", "carpeta \"a\"", false},
+        {false, "carpeta \"a\"", "", "carpeta \"a\"", false},
+        {false, "otra \"b.bmp", "", "", true},
+        {false, "foto \"x\"", "foto \"x\".bmp", "", false},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(std::string(c.save ? "saving " : "opening ") + c.typed);
+        FileDialogRequest request;
+        request.caption = c.save ? QStringLiteral("Guardar como") : QStringLiteral("Abrir");
+        request.save = c.save;
+        request.filters = {QStringLiteral("Bitmap (*.bmp)")};
+        request.fileName = dir.path() + QLatin1Char('/');
+        request.defaultSuffix = QStringLiteral("bmp");
+        QString told;
+        bool open = false;
+        QString shownFolder;
+        const RealDialogRun run = RunRealDialog(request, [&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            // Typed by the user: the list's selection of a matching file leaves the text alone.
+            dialog->activateWindow();
+            name->setFocus();
+            ASSERT_TRUE(WaitFor([name] { return name->hasFocus(); }));
+            name->setText(typed);
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told = box->text();
+                    box->accept();
+                }
+            });
+            poll.start();
+            QTest::keyClick(name, Qt::Key_Return);
+            poll.stop();
+            open = dialog->isVisible();
+            shownFolder = dialog->directory().absolutePath();
+        });
+        ASSERT_TRUE(run.shown);
+        const QString chosen = QString::fromUtf8(c.chosen);
+        EXPECT_EQ(run.chosen.toStdString(), chosen.isEmpty() ? std::string() : dir.filePath(chosen).toStdString());
+        if (chosen.isEmpty()) {
+            EXPECT_TRUE(open);
+            EXPECT_EQ(shownFolder.toStdString(), QDir(dir.filePath(QString::fromUtf8(c.entered))).absolutePath().toStdString());
+        }
+        EXPECT_EQ(told.contains(typed), c.toldNotFound) << told.toStdString();
+        if (!c.toldNotFound) {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        }
+    }
+}
