@@ -41,6 +41,23 @@ protected:
 
     QPrinter* Printer() { return m_app.App()->GetPrinter(); }
 
+    // The window scrolled to the far end shows the picture's last rows and columns there.
+    static void ExpectShowsTheFarEnd(CZOLVView* view, const Grey& picture)
+    {
+        const QPoint at = view->GetScrollPosition();
+        const QImage shown = view->viewport()->grab().toImage();
+        const int w = std::min(shown.width(), picture.width - at.x());
+        const int h = std::min(shown.height(), picture.height - at.y());
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(at.x() + w, picture.width) << "not scrolled to the last column";
+        EXPECT_EQ(at.y() + h, picture.height) << "not scrolled to the last row";
+        for (const QPoint p : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(w / 2, h / 2)}) {
+            EXPECT_EQ(qGray(shown.pixel(p)), picture.at(at.x() + p.x(), at.y() + p.y()))
+                << "at " << p.x() << "," << p.y() << " of the window";
+        }
+    }
+
     // "Imprimir..." from the menu, the print dialog accepted as it comes.
     void PrintThroughTheDialog()
     {
@@ -162,7 +179,7 @@ TEST_F(LargePictureFlow, LargeAndLongPicturesGiveTheDetectorsOwnResult)
             ASSERT_EQ(expected.width, c.width) << c.what;
             ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE)) << c.what;
             view->ScrollToPosition(QPoint(c.width, c.height));
-            EXPECT_FALSE(view->viewport()->grab().isNull()) << c.what;
+            ASSERT_NO_FATAL_FAILURE(ExpectShowsTheFarEnd(view, picture)) << c.what;
             ASSERT_TRUE(WaitFor([view] { return view->m_pJob == nullptr; }, 120000)) << c.what;
             EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), expected)) << c.what << " canny " << canny;
             ASSERT_TRUE(ChooseMenuItem(m_frame, "&Reconocimiento", "&Restaurar Imagen"));
