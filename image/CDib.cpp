@@ -578,8 +578,14 @@ bool CDib::Paint(QPainter& dc, int x, int y, int w, int h) const
     const QImage& image = GetImage();
     const QRect target(x, y, w, h);
     const QTransform toDevice = dc.combinedTransform();
+    // A denser screen scales the painter by its density alone: without the drawing copy the
+    // pieces made from the pixels are drawn there too, rather than nothing.
+    const qreal dpr = dc.device() ? dc.device()->devicePixelRatio() : 1.0;
+    const QTransform toUnscaled = toDevice * QTransform::fromScale(1 / dpr, 1 / dpr);
+    const bool onePerPixel = toDevice.type() <= QTransform::TxTranslate
+        || (image.isNull() && toUnscaled.type() <= QTransform::TxTranslate);
     // Pieces drawn scaled need not meet pixel for pixel; the whole picture is drawn then.
-    if (target.size() != GetPixelSize() || toDevice.type() > QTransform::TxTranslate || !dc.device()) {
+    if (target.size() != GetPixelSize() || !onePerPixel || !dc.device()) {
         // No memory for the drawing copy: nothing could be drawn, which the caller may tell.
         if (image.isNull())
             return false;
@@ -590,8 +596,11 @@ bool CDib::Paint(QPainter& dc, int x, int y, int w, int h) const
     // a printer's file stores each piece as a picture of its own, which may not be as long as
     // a whole scan (its JPEG pictures stop at 65500 pixels a side, and come out empty beyond).
     QRect visible = target;
-    const QRectF device(0, 0, dc.device()->width(), dc.device()->height());
-    visible &= toDevice.inverted().mapRect(device).toAlignedRect();
+    // A widget measures itself before the density scaling, a picture in its own pixels.
+    QSizeF device(dc.device()->width(), dc.device()->height());
+    if (dc.device()->devType() != QInternal::Widget)
+        device /= dpr;
+    visible &= toUnscaled.inverted().mapRect(QRectF(QPointF(0, 0), device)).toAlignedRect();
     if (dc.hasClipping())
         visible &= dc.clipBoundingRect().toAlignedRect();
     constexpr int PIECE = 16384;

@@ -256,11 +256,14 @@ TEST_F(LargePictureFlow, InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo)
         ASSERT_TRUE(ChooseMenuItem(m_frame, "&Reconocimiento", "&Restaurar Imagen"));
         ASSERT_EQ(view->GetDocument()->m_dib.GetPixelSize(), QSize(n, n));
         // The window shows what it has room for all the same, made from the pixels on the spot.
+        // On a denser screen the grab holds that many pixels to each of the window's.
         const QImage shown = view->viewport()->grab().toImage();
-        ASSERT_GT(shown.width(), 70);
-        ASSERT_GT(shown.height(), 10);
-        EXPECT_EQ(qGray(shown.pixel(10, 10)), 40);
-        EXPECT_EQ(qGray(shown.pixel(70, 10)), 200);
+        const qreal dpr = shown.devicePixelRatio();
+        auto greyAt = [&](int x, int y) { return qGray(shown.pixel(qRound(x * dpr), qRound(y * dpr))); };
+        ASSERT_GT(shown.width(), 70 * dpr);
+        ASSERT_GT(shown.height(), 10 * dpr);
+        EXPECT_EQ(greyAt(10, 10), 40);
+        EXPECT_EQ(greyAt(70, 10), 200);
         EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
         ASSERT_NO_FATAL_FAILURE(PrintThroughTheDialog());
         EXPECT_EQ(m_app.Messages().Texts().join('|').toStdString(), "No hay memoria suficiente para imprimir la imagen.");
@@ -273,7 +276,8 @@ TEST_F(LargePictureFlow, InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo)
     EXPECT_FALSE(ImagesOf(ReadBytes(Printer()->outputFileName())).isEmpty());
 }
 
-TEST(LargePictureLowMemory, PrintingAPictureThatCannotBeDrawnSaysSo)
+// Runs the child above on a screen of the given scale factor, empty for the one Qt takes.
+void ExpectLowMemoryChildPasses(const char* scale)
 {
     if (qEnvironmentVariableIsSet("ZOLV_LOW_MEMORY_CHILD"))
         GTEST_SKIP() << "already the child";
@@ -282,6 +286,8 @@ TEST(LargePictureLowMemory, PrintingAPictureThatCannotBeDrawnSaysSo)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZOLV_LOW_MEMORY_CHILD", "1");
+    if (*scale)
+        env.insert("QT_SCALE_FACTOR", scale);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
@@ -291,6 +297,17 @@ TEST(LargePictureLowMemory, PrintingAPictureThatCannotBeDrawnSaysSo)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
+TEST(LargePictureLowMemory, PrintingAPictureThatCannotBeDrawnSaysSo)
+{
+    ExpectLowMemoryChildPasses("");
+}
+
+// There the painter is scaled by the screen's density.
+TEST(LargePictureLowMemory, OnADenseScreenTheWindowStillShowsThePicture)
+{
+    ExpectLowMemoryChildPasses("2");
 }
 
 } // namespace
