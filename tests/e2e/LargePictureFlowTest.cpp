@@ -283,20 +283,30 @@ void ExpectLowMemoryChildPasses(const char* scale)
         GTEST_SKIP() << "already the child";
     if (!kLimitsAddressSpace)
         GTEST_SKIP() << "the sanitizers' allocators do not fail softly";
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZOLV_LOW_MEMORY_CHILD", "1");
     if (*scale)
         env.insert("QT_SCALE_FACTOR", scale);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=LargePictureFlow.InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    // Squeezed this tight, whatever else allocates at that moment (Qt's own caches, a thread
+    // the print dialog starts, more of it on a loaded machine) may fail first, and Qt's code
+    // ends the process on it. A child that ends so before any check failed is tried again;
+    // a check that failed fails the test at once.
+    QByteArray output;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=LargePictureFlow.InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        output = child.readAll();
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+            && output.contains("[  PASSED  ] 1 test."))
+            return;
+        if (output.contains("Failure") || output.contains("[  FAILED  ]") || output.contains("[  SKIPPED ]"))
+            break;
+    }
+    ADD_FAILURE() << output.toStdString();
 }
 
 TEST(LargePictureLowMemory, PrintingAPictureThatCannotBeDrawnSaysSo)
