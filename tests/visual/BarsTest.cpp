@@ -1,4 +1,5 @@
 // The main window's bars as the user sees them, in the starting font and bigger ones.
+#include "FontSize.h"
 #include "app/CMainFrame.h"
 #include "dictionary/CImageBar.h"
 #include "support/AppFixture.h"
@@ -14,23 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The application's font at a size for the test's lifetime.
-class FontSize {
-public:
-    explicit FontSize(int points) : m_saved(QApplication::font())
-    {
-        if (points > 0) {
-            QFont f = m_saved;
-            f.setPointSize(points);
-            QApplication::setFont(f);
-        }
-    }
-    ~FontSize() { QApplication::setFont(m_saved); }
-
-private:
-    QFont m_saved;
-};
-
 // Dialog units of a font as the desktop the bar's layout comes from computes them: a
 // horizontal unit is a quarter of the average letter width, a vertical one an eighth of the
 // height, each product rounded.

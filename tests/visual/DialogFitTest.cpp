@@ -1,5 +1,6 @@
 // The dialogs as the user sees them: every text whole, every control inside its window, in the
 // user's font, at a bigger font and at Qt's scale factors.
+#include "FontSize.h"
 #include "app/CAboutDlg.h"
 #include "app/CHelpWindow.h"
 #include "app/CZOLVApp.h"
@@ -80,23 +81,6 @@ QString Name(const QWidget* w)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << faults.join(QStringLiteral("\n")).toStdString();
 }
-
-// The application's font at a size for the test's lifetime.
-class FontSize {
-public:
-    explicit FontSize(int points) : m_saved(QApplication::font())
-    {
-        if (points > 0) {
-            QFont f = m_saved;
-            f.setPointSize(points);
-            QApplication::setFont(f);
-        }
-    }
-    ~FontSize() { QApplication::setFont(m_saved); }
-
-private:
-    QFont m_saved;
-};
 
 void ExpectFitsItsScreen(QWidget* dlg)
 {

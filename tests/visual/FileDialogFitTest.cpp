@@ -1,5 +1,6 @@
 // Qt's file dialog as the program shows it: in Spanish, over its window, on a folder of
 // pictures, in the starting font and a bigger one.
+#include "FontSize.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBoxPresenter.h"
 #include "support/ScaledChild.h"
@@ -18,22 +19,6 @@
 #include <functional>
 
 namespace {
-class FontSize {
-public:
-    explicit FontSize(int points) : m_saved(QApplication::font())
-    {
-        if (points > 0) {
-            QFont f = m_saved;
-            f.setPointSize(points);
-            QApplication::setFont(f);
-        }
-    }
-    ~FontSize() { QApplication::setFont(m_saved); }
-
-private:
-    QFont m_saved;
-};
-
 // Shows Qt's own dialog for the request and hands it to `look` once it is on the screen.
 bool RunRealDialog(const FileDialogRequest& request, const std::function<void(QFileDialog*)>& look)
 {
