@@ -289,8 +289,8 @@ void ExpectLowMemoryChildPasses(const char* scale)
         env.insert("QT_SCALE_FACTOR", scale);
     // Squeezed this tight, whatever else allocates at that moment (Qt's own caches, a thread
     // the print dialog starts, more of it on a loaded machine) may fail first, and Qt's code
-    // ends the process on it. A child that ends so before any check failed is tried again;
-    // a check that failed fails the test at once.
+    // ends the process on it, or leaves a thread waiting for ever. A child that ends or sticks
+    // so before any check failed is tried again; a check that failed fails the test at once.
     QByteArray output;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         QProcess child;
@@ -298,7 +298,12 @@ void ExpectLowMemoryChildPasses(const char* scale)
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=LargePictureFlow.InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo"});
-        ASSERT_TRUE(child.waitForFinished(120000));
+        if (!child.waitForFinished(45000)) {
+            child.kill();
+            child.waitForFinished(10000);
+            output = child.readAll() + "\n(the child stuck and was stopped after 45 s)";
+            continue;
+        }
         output = child.readAll();
         if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
             && output.contains("[  PASSED  ] 1 test."))
