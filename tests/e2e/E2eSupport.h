@@ -9,10 +9,12 @@
 #include "image/CPixelMatrix.h"
 #include "platform/CMDIChildWnd.h"
 #include "platform/FileDialog.h"
+#include "resources/resource.h"
 #include "support/AppFixture.h"
 #include "support/TempDictionary.h"
 #include "support/WaitFor.h"
 #include "workspace/CRecognitionJob.h"
+#include "workspace/CZOLVView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -271,6 +273,18 @@ protected:
         m_frame = m_app.MainFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
         m_tree = m_frame->GetImageBar()->GetTree();
+    }
+
+    // "Abrir" from the toolbar, the dialog answered with `path`; the new picture's view, or
+    // null when no window came up.
+    CZOLVView* OpenPicture(const QString& path)
+    {
+        FileDialogAnswer answer(path);
+        const auto before = m_frame->GetChildFrames().size();
+        EXPECT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_OPEN));
+        if (m_frame->GetChildFrames().size() != before + 1)
+            return nullptr;
+        return qobject_cast<CZOLVView*>(m_frame->GetActiveView());
     }
 
     // A button of the image bar, found by its command.

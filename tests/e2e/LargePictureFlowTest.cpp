@@ -29,16 +29,6 @@ namespace {
 
 class LargePictureFlow : public ProgramFlow {
 protected:
-    CZOLVView* Open(const QString& path)
-    {
-        FileDialogAnswer answer(path);
-        const auto before = m_frame->GetChildFrames().size();
-        EXPECT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_OPEN));
-        if (m_frame->GetChildFrames().size() != before + 1)
-            return nullptr;
-        return qobject_cast<CZOLVView*>(m_frame->GetActiveView());
-    }
-
     QPrinter* Printer() { return m_app.App()->GetPrinter(); }
 
     // The window scrolled to the far end shows the picture's last rows and columns there.
@@ -124,7 +114,7 @@ TEST_F(LargePictureFlow, AVeryLongPicturePrintsWhatFallsOnThePage)
     for (const Case& c : {Case{"alta", 3, 70000}, Case{"ancha", 70000, 2}}) {
         const QString path = m_dir.filePath(QString::fromLatin1(c.what) + ".bmp");
         ASSERT_TRUE(WriteBytes(path, GreyBmp8(c.width, c.height, [](int r, int) { return std::uint8_t(r % 2 ? 200 : 30); })));
-        CZOLVView* view = Open(path);
+        CZOLVView* view = OpenPicture(path);
         ASSERT_TRUE(view) << c.what;
         QFile::remove(Printer()->outputFileName());
         ASSERT_NO_FATAL_FAILURE(PrintThroughTheDialog());
@@ -169,7 +159,7 @@ TEST_F(LargePictureFlow, LargeAndLongPicturesGiveTheDetectorsOwnResult)
         ASSERT_TRUE(WriteBytes(path, GreyBmp8(c.width, c.height, [](int r, int col) {
             return std::uint8_t((r / 37 + col / 53) % 2 ? 190 + (r * 7 + col * 3) % 11 : 40);
         })));
-        CZOLVView* view = Open(path);
+        CZOLVView* view = OpenPicture(path);
         ASSERT_TRUE(view) << c.what;
         const Grey picture = ReadGreyFile(path);
         for (const int canny : {0, 1}) {
@@ -245,7 +235,7 @@ TEST_F(LargePictureFlow, InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo)
     const int n = 8192;
     const QString path = m_dir.filePath("grande.bmp");
     ASSERT_TRUE(WriteBytes(path, GreyBmp8(n, n, [](int r, int c) { return std::uint8_t((r / 64 + c / 64) % 2 ? 200 : 40); })));
-    CZOLVView* view = Open(path);
+    CZOLVView* view = OpenPicture(path);
     ASSERT_TRUE(view);
     view->viewport()->repaint();
     {

@@ -280,17 +280,6 @@ protected:
         return last;
     }
 
-    CZOLVView* OpenPicture(const QString& path)
-    {
-        FileDialogAnswer answer(path);
-        const int before = int(m_frame->GetChildFrames().size());
-        if (!ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_OPEN))
-            return nullptr;
-        if (int(m_frame->GetChildFrames().size()) != before + 1)
-            return nullptr;
-        return qobject_cast<CZOLVView*>(m_frame->GetActiveView());
-    }
-
     // "Cerrar" in the active window's menu; true once the window is gone.
     bool CloseActive()
     {

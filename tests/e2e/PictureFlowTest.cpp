@@ -42,16 +42,6 @@ protected:
         g_bShowProgress = true;
     }
 
-    CZOLVView* Open(const QString& path)
-    {
-        FileDialogAnswer answer(path);
-        const auto before = m_frame->GetChildFrames().size();
-        EXPECT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_OPEN));
-        if (m_frame->GetChildFrames().size() != before + 1)
-            return nullptr;
-        return qobject_cast<CZOLVView*>(m_frame->GetActiveView());
-    }
-
     ::testing::AssertionResult Recognise(CZOLVView* view)
     {
         m_frame->GetMdiArea()->setActiveSubWindow(view->GetParentFrame());
@@ -67,7 +57,7 @@ protected:
 TEST_F(PictureFlow, CancelInTheProgressWindowLeavesThePicture)
 {
     const Grey original = ReadGreyFile(Sample("Img2r.bmp"));
-    CZOLVView* view = Open(Sample("Img2r.bmp"));
+    CZOLVView* view = OpenPicture(Sample("Img2r.bmp"));
     ASSERT_TRUE(view);
     for (bool byEnter : {false, true}) {
         SCOPED_TRACE(byEnter ? "Enter" : "button");
@@ -91,7 +81,7 @@ TEST_F(PictureFlow, CancelInTheProgressWindowLeavesThePicture)
 TEST_F(PictureFlow, AHiddenProgressWindowComesBackForTheNextRun)
 {
     const Grey original = ReadGreyFile(Sample("Img2.bmp"));
-    CZOLVView* view = Open(Sample("Img2.bmp"));
+    CZOLVView* view = OpenPicture(Sample("Img2.bmp"));
     ASSERT_TRUE(view);
     ASSERT_TRUE(Recognise(view));
     QDialog* window = view->m_progressDlg.GetWindow();
@@ -114,7 +104,7 @@ TEST_F(PictureFlow, AHiddenProgressWindowComesBackForTheNextRun)
 TEST_F(PictureFlow, WithoutProgressTheResultIsStillApplied)
 {
     const Grey original = ReadGreyFile(Sample("Img2rg.bmp"));
-    CZOLVView* view = Open(Sample("Img2rg.bmp"));
+    CZOLVView* view = OpenPicture(Sample("Img2rg.bmp"));
     ASSERT_TRUE(view);
     ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_SHOW_PROGRESS));
     m_frame->UpdateCommandUI();
@@ -132,7 +122,7 @@ TEST_F(PictureFlow, RunsOfTwoWindowsOverlap)
     const char* names[] = {"Img1r.bmp", "Img2.bmp"};
     CZOLVView* views[2] = {};
     for (int i = 0; i < 2; ++i) {
-        views[i] = Open(Sample(names[i]));
+        views[i] = OpenPicture(Sample(names[i]));
         ASSERT_TRUE(views[i]);
     }
     for (CZOLVView* v : views)
@@ -155,7 +145,7 @@ TEST_F(PictureFlow, SavedOutlinesAreWhatRestoreShows)
     const QString copy = dir.filePath("Img2.bmp");
     ASSERT_TRUE(QFile::copy(Sample("Img2.bmp"), copy));
     const QByteArray fileBefore = ReadBytes(copy);
-    CZOLVView* view = Open(copy);
+    CZOLVView* view = OpenPicture(copy);
     ASSERT_TRUE(view);
     ASSERT_TRUE(Recognise(view));
     ASSERT_TRUE(WaitFor([&] { return Finished(view); }, 30000));
@@ -183,7 +173,7 @@ TEST_F(PictureFlow, ARestoreToAnotherSizeDuringARunKeepsTheRestoredPicture)
     QTemporaryDir dir;
     const QString path = dir.filePath("Muestra.bmp");
     ASSERT_TRUE(QFile::copy(Sample("Img2.bmp"), path));
-    CZOLVView* view = Open(path);
+    CZOLVView* view = OpenPicture(path);
     ASSERT_TRUE(view);
     ASSERT_TRUE(Recognise(view));
     ASSERT_TRUE(view->m_pJob);
@@ -206,7 +196,7 @@ TEST_F(PictureFlow, RestoringAFileThatWentAway)
         QTemporaryDir dir;
         const QString path = dir.filePath("Img2.bmp");
         ASSERT_TRUE(QFile::copy(Sample("Img2.bmp"), path));
-        CZOLVView* view = Open(path);
+        CZOLVView* view = OpenPicture(path);
         ASSERT_TRUE(view);
         const Grey shown = PictureOf(view->GetDocument()->m_dib);
         if (removed) {
@@ -250,7 +240,7 @@ TEST_F(PictureFlow, AFileThatIsNoPictureOpensNothing)
         const QString path = dir.filePath(c.name);
         ASSERT_TRUE(WriteBytes(path, c.bytes));
         m_app.Messages().Clear();
-        EXPECT_EQ(Open(path), nullptr);
+        EXPECT_EQ(OpenPicture(path), nullptr);
         EXPECT_TRUE(m_frame->GetChildFrames().isEmpty());
         ASSERT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
         EXPECT_TRUE(m_app.Messages().Last().text == "Archivo CDib invalido" ||
@@ -263,7 +253,7 @@ TEST_F(PictureFlow, AFileThatIsNoPictureOpensNothing)
 // A second window on a sample picture has a title of its own, which is no sample title.
 TEST_F(PictureFlow, ASecondWindowOnASampleShowsClickPositions)
 {
-    CZOLVView* first = Open(Sample("Img1.bmp"));
+    CZOLVView* first = OpenPicture(Sample("Img1.bmp"));
     ASSERT_TRUE(first);
     ASSERT_TRUE(ChooseMenuItem(m_frame, "Ven&tana", "&Nueva ventana"));
     ASSERT_EQ(m_frame->GetChildFrames().size(), 2);

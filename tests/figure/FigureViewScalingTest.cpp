@@ -189,16 +189,15 @@ TEST_F(ScaledFigureView, ScrollSizesFollowTheWindowToAScreenOfAnotherResolution)
 // Runs this file's tests again in a child on a screen of the given kind.
 TEST(FigureViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
 {
-    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
-        GTEST_SKIP() << "already the child";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    ASSERT_TRUE(WriteScreens(config, kBigScreen));
-    const QString two = dir.filePath(QStringLiteral("screens.json"));
-    ASSERT_TRUE(WriteScreens(two,
+    ZOLV_SKIP_IN_SCALED_CHILD();
+    const ScreensFile screens(kBigScreen);
+    ASSERT_TRUE(screens.Ok());
+    const QString config = screens.Path();
+    const ScreensFile twoScreens(
         R"({"screens":[{"name":"a","x":0,"y":0,"width":2400,"height":2000,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
-        R"({"name":"b","x":2400,"y":0,"width":2400,"height":2000,"logicalDpi":144,"logicalBaseDpi":96,"dpr":1}]})"));
+        R"({"name":"b","x":2400,"y":0,"width":2400,"height":2000,"logicalDpi":144,"logicalBaseDpi":96,"dpr":1}]})");
+    ASSERT_TRUE(twoScreens.Ok());
+    const QString two = twoScreens.Path();
     const struct {
         const char* name;
         QStringList env;

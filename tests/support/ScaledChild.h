@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QtGlobal>
+#include <gtest/gtest.h>
 
 // One screen of 2400 x 2000 at 96 dpi for Qt's offscreen platform: room for the main window
 // with a document window inside it.
@@ -20,3 +23,25 @@ bool WriteScreens(const QString& path, const QByteArray& json);
 // selects; fails the calling test unless the child ends normally with code 0 and its output
 // holds `passed`.
 void ExpectChildPasses(const QString& screens, const QStringList& env, const QString& filter, const QByteArray& passed);
+
+// The test that starts the child has nothing to do in the child itself.
+#define ZOLV_SKIP_IN_SCALED_CHILD()                                                                \
+    do {                                                                                           \
+        if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))                                        \
+            GTEST_SKIP() << "already the child";                                                   \
+    } while (false)
+
+// A screen configuration in a folder of its own, for as long as it lives.
+class ScreensFile {
+public:
+    explicit ScreensFile(const QByteArray& json)
+        : m_ok(m_dir.isValid() && WriteScreens(m_dir.filePath(QStringLiteral("screens.json")), json))
+    {
+    }
+    bool Ok() const { return m_ok; }
+    QString Path() const { return m_dir.filePath(QStringLiteral("screens.json")); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok;
+};

@@ -255,12 +255,10 @@ TEST(DialogFit, SplashShowsItsPictureDrawnForTheScreen)
 // The same checks on screens scaled by Qt, in a child started with the scale.
 TEST(DialogFit, EveryDialogFitsAtQtScaleFactors)
 {
-    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
-        GTEST_SKIP() << "already the child";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    ASSERT_TRUE(WriteScreens(config, kBigScreen));
+    ZOLV_SKIP_IN_SCALED_CHILD();
+    const ScreensFile screens(kBigScreen);
+    ASSERT_TRUE(screens.Ok());
+    const QString config = screens.Path();
     for (const char* scale : {"1.5", "2"}) {
         SCOPED_TRACE(scale);
         ASSERT_NO_FATAL_FAILURE(ExpectChildPasses(config, {QStringLiteral("QT_SCALE_FACTOR=") + scale},
@@ -289,14 +287,12 @@ TEST(DialogFit, HelpGuideOpensWithinItsScreen)
 
 TEST(DialogFit, HelpGuideOpensWithinASmallScaledScreen)
 {
-    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
-        GTEST_SKIP() << "already the child";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    ZOLV_SKIP_IN_SCALED_CHILD();
     // A netbook's 1024 x 600 at Qt's 1.5 scale: 682 x 400 logical pixels.
-    ASSERT_TRUE(WriteScreens(config, R"({"screens":[{"name":"small","x":0,"y":0,"width":1024,"height":600,)"
-                                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})"));
+    const ScreensFile screens(R"({"screens":[{"name":"small","x":0,"y":0,"width":1024,"height":600,)"
+                                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    ASSERT_TRUE(screens.Ok());
+    const QString config = screens.Path();
     ExpectChildPasses(config, {QStringLiteral("QT_SCALE_FACTOR=1.5")}, QStringLiteral("DialogFit.HelpGuideOpensWithinItsScreen"),
                       "[  PASSED  ] 1 test.");
 }

@@ -110,12 +110,10 @@ TEST(FileDialogFit, OpensWithEveryColumnWholeAndAtItsSizeWithinTheScreen)
 // On a big screen at Qt's scale of 2, where the bigger font's dialog fits whole.
 TEST(FileDialogFit, OpensWholeAtAScaleOfTwo)
 {
-    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
-        GTEST_SKIP() << "already the child";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    ASSERT_TRUE(WriteScreens(config, kBigScreen));
+    ZOLV_SKIP_IN_SCALED_CHILD();
+    const ScreensFile screens(kBigScreen);
+    ASSERT_TRUE(screens.Ok());
+    const QString config = screens.Path();
     ExpectChildPasses(config, {QStringLiteral("QT_SCALE_FACTOR=2")},
                       QStringLiteral("FileDialogFit.OpensWithEveryColumnWhole*"), "[  PASSED  ] 1 test.");
 }

@@ -65,13 +65,11 @@ TEST(PreviewFit, OpensAtItsSizeWithEveryButtonShown)
 // A full HD screen at Qt's scale of 2: 960 x 540 logical pixels.
 TEST(PreviewFit, OpensAtItsSizeOnAScaledScreen)
 {
-    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
-        GTEST_SKIP() << "already the child";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    ASSERT_TRUE(WriteScreens(config, R"({"screens":[{"name":"fhd","x":0,"y":0,"width":1920,"height":1080,)"
-                                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})"));
+    ZOLV_SKIP_IN_SCALED_CHILD();
+    const ScreensFile screens(R"({"screens":[{"name":"fhd","x":0,"y":0,"width":1920,"height":1080,)"
+                                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    ASSERT_TRUE(screens.Ok());
+    const QString config = screens.Path();
     ExpectChildPasses(config, {QStringLiteral("QT_SCALE_FACTOR=2")}, QStringLiteral("PreviewFit.OpensAtItsSizeWith*"),
                       "[  PASSED  ] 1 test.");
 }

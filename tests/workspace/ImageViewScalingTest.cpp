@@ -101,12 +101,10 @@ TEST_F(ScaledImageView, AClickReportsThePixelUnderTheMouse)
 // Runs this file's tests again in a child on a screen of the given kind.
 TEST(ImageViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
 {
-    if (qEnvironmentVariableIsSet("ZOLV_SCALED_CHILD"))
-        GTEST_SKIP() << "already the child";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    ASSERT_TRUE(WriteScreens(config, kBigScreen));
+    ZOLV_SKIP_IN_SCALED_CHILD();
+    const ScreensFile screens(kBigScreen);
+    ASSERT_TRUE(screens.Ok());
+    const QString config = screens.Path();
     const struct {
         const char* name;
         QStringList env;
