@@ -1,4 +1,5 @@
 #include "platform/FileDialog.h"
+#include "support/RealFileDialog.h"
 #include "support/WaitFor.h"
 
 #include <QApplication>
@@ -32,33 +33,6 @@ QStringList ListedNames(QFileDialog* dialog)
     return names;
 }
 
-// Shows Qt's own dialog for the request and lets `use` work it as the user would.
-struct RealDialogRun {
-    bool shown = false;
-    QString chosen;
-};
-RealDialogRun RunRealDialog(const FileDialogRequest& request, const std::function<void(QFileDialog*)>& use)
-{
-    RealDialogRun run;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        run.shown = true;
-        use(dialog);
-        // Whatever failed in there, the dialog does not stay open.
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll.start();
-    FileDialogPresenter previous = SetFileDialogPresenter(nullptr);
-    run.chosen = AfxGetFileName(request);
-    SetFileDialogPresenter(previous);
-    return run;
-}
 } // namespace
 
 TEST(FileDialog, AllFilesListsNamesWithoutADotAndTheTypeFiltersDoNot)

@@ -3,6 +3,7 @@
 #include "FontSize.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBoxPresenter.h"
+#include "support/RealFileDialog.h"
 #include "support/ScaledChild.h"
 #include "support/WaitFor.h"
 
@@ -19,28 +20,6 @@
 #include <functional>
 
 namespace {
-// Shows Qt's own dialog for the request and hands it to `look` once it is on the screen.
-bool RunRealDialog(const FileDialogRequest& request, const std::function<void(QFileDialog*)>& look)
-{
-    bool shown = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        shown = true;
-        look(dialog);
-        dialog->reject();
-    });
-    poll.start();
-    FileDialogPresenter previous = SetFileDialogPresenter(nullptr);
-    AfxGetFileName(request);
-    SetFileDialogPresenter(previous);
-    return shown;
-}
-
 int Listed(QTreeView* view) { return view->model() ? view->model()->rowCount(view->rootIndex()) : 0; }
 
 // What column `c` needs for its heading and its texts.
@@ -102,7 +81,7 @@ TEST(FileDialogFit, OpensWithEveryColumnWholeAndAtItsSizeWithinTheScreen)
             EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
                 << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
                 << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
-        });
+        }).shown;
         EXPECT_TRUE(shown);
     }
 }
