@@ -57,6 +57,12 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
         m_pView->setFocus();
 }
 
+QString TitleShownAsIs(const QString& title)
+{
+    QString shown = title;
+    return shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}
+
 void CMDIChildWnd::OnUpdateFrameTitle()
 {
     CDocument* doc = GetActiveDocument();
@@ -66,7 +72,7 @@ void CMDIChildWnd::OnUpdateFrameTitle()
     const QList<CView*>& views = doc->GetViews();
     if (views.size() > 1)
         title += QStringLiteral(":%1").arg(views.indexOf(m_pView) + 1);
-    setWindowTitle(title);
+    setWindowTitle(TitleShownAsIs(title));
     if (CMDIFrameWnd* main = GetMDIFrame())
         main->OnUpdateFrameTitle();
 }

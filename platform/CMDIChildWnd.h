@@ -9,6 +9,10 @@
 
 class CDocument;
 class CMDIFrameWnd;
+
+// Qt reads "[*]" in a window title as the changed-mark placeholder and drops it; a document or
+// image may be named with it, so titles are set with it doubled, which Qt shows as typed.
+QString TitleShownAsIs(const QString& title);
 class CView;
 
 class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget {

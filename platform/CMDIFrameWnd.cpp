@@ -392,7 +392,7 @@ bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
 
 void CMDIFrameWnd::OnUpdateFrameTitle()
 {
-    const QString base = AfxGetAppTitle();
+    const QString base = TitleShownAsIs(AfxGetAppTitle());
     CMDIChildWnd* child = MDIGetActive();
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
     if (!doc) {
@@ -402,10 +402,10 @@ void CMDIFrameWnd::OnUpdateFrameTitle()
     // The document's own title; a maximised child shows its window's title (":2" for a second
     // window) in brackets, as the desktop's multiple-document frames do.
     if (child->isMaximized()) {
-        const QString childTitle = child->windowTitle().isEmpty() ? doc->GetTitle() : child->windowTitle();
+        const QString childTitle = child->windowTitle().isEmpty() ? TitleShownAsIs(doc->GetTitle()) : child->windowTitle();
         setWindowTitle(QStringLiteral("%1 - [%2]").arg(base, childTitle));
     } else {
-        setWindowTitle(QStringLiteral("%1 - %2").arg(base, doc->GetTitle()));
+        setWindowTitle(QStringLiteral("%1 - %2").arg(base, TitleShownAsIs(doc->GetTitle())));
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -278,4 +280,38 @@ TEST(DocTemplate, TheMainTitleFollowsTheActiveDocumentThroughMaximisingAndRestor
     EXPECT_EQ(h.m_frame->windowTitle().toStdString(), "ZOLV - Prueba1");
     one->SetTitle(QStringLiteral("Otro"));
     EXPECT_EQ(h.m_frame->windowTitle().toStdString(), "ZOLV - Otro");
+}
+
+// "[*]" is Qt's changed-mark placeholder; a name holding it must still be shown as typed.
+TEST(DocTemplate, ATitleHoldingQtsChangedMarkIsShownAsTyped)
+{
+    Harness h;
+    CDocument* plain = h.m_template->OpenDocumentFile(QString());
+    CDocument* marked = h.m_template->OpenDocumentFile(QString());
+    ASSERT_TRUE(plain && marked);
+    plain->SetTitle(QStringLiteral("ab"));
+    marked->SetTitle(QStringLiteral("a[*]b"));
+    CMDIChildWnd* plainFrame = plain->GetFirstView()->GetParentFrame();
+    CMDIChildWnd* markedFrame = marked->GetFirstView()->GetParentFrame();
+    h.m_frame->show();
+    markedFrame->MDIActivate();
+    Harness::Flush();
+    ASSERT_NE(h.m_frame->windowHandle(), nullptr);
+    EXPECT_EQ(h.m_frame->windowHandle()->title().toStdString(), "ZOLV - a[*]b");
+    markedFrame->showMaximized();
+    Harness::Flush();
+    EXPECT_EQ(h.m_frame->windowHandle()->title().toStdString(), "ZOLV - [a[*]b]");
+    markedFrame->showNormal();
+
+    // The child's own title bar, each grabbed while active: drawn like "ab" when Qt drops the mark.
+    const QRect place(0, 0, 240, 120);
+    plainFrame->setGeometry(place);
+    markedFrame->setGeometry(place);
+    markedFrame->MDIActivate();
+    Harness::Flush();
+    const QImage markedBar = markedFrame->grab().toImage();
+    plainFrame->MDIActivate();
+    Harness::Flush();
+    const QImage plainBar = plainFrame->grab().toImage();
+    EXPECT_NE(markedBar, plainBar);
 }
