@@ -94,6 +94,7 @@ CDib& CDib::operator=(const CDib& other)
     m_pBits = bits;
     m_nInfoSize = other.m_nInfoSize;
     m_nBitsSize = other.m_nBitsSize;
+    m_nFileBitsPerPixel = other.m_nFileBitsPerPixel;
     m_nLastRow = other.m_nLastRow;
     m_nStride = other.m_nStride;
     m_image = other.m_image;
@@ -114,6 +115,7 @@ CDib& CDib::operator=(CDib&& other) noexcept
     m_pBits = std::exchange(other.m_pBits, nullptr);
     m_nInfoSize = std::exchange(other.m_nInfoSize, 0);
     m_nBitsSize = std::exchange(other.m_nBitsSize, 0);
+    m_nFileBitsPerPixel = std::exchange(other.m_nFileBitsPerPixel, 0);
     m_nLastRow = std::exchange(other.m_nLastRow, 0);
     m_nStride = std::exchange(other.m_nStride, 0);
     m_image = std::exchange(other.m_image, QImage());
@@ -128,6 +130,7 @@ void CDib::Release()
     m_pBits = nullptr;
     m_nInfoSize = 0;
     m_nBitsSize = 0;
+    m_nFileBitsPerPixel = 0;
     m_nLastRow = 0;
     m_nStride = 0;
     m_image = QImage();
@@ -158,6 +161,11 @@ QSize CDib::GetPixelSize() const
 int CDib::GetBitsPerPixel() const
 {
     return IsEmpty() ? 0 : Field16(14);
+}
+
+int CDib::GetFileBitsPerPixel() const
+{
+    return m_nFileBitsPerPixel != 0 && !IsEmpty() ? m_nFileBitsPerPixel : GetBitsPerPixel();
 }
 
 std::uint32_t CDib::GetImageByteCount() const
@@ -385,6 +393,8 @@ void CDib::ExpandBitFields(std::uint32_t rowBytes, int width, int height, int bp
     delete[] m_pBits;
     m_pBits = out;
     m_nBitsSize = std::uint32_t(outRow * height);
+    if (bpp != 32)
+        m_nFileBitsPerPixel = bpp;
     qToLittleEndian<quint16>(32, m_pInfo + 14);
     SetField32(16, BI_RGB);
     // Behind a plain header the masks sat where a colour table would now be looked for.

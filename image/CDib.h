@@ -38,6 +38,9 @@ public:
 
     QSize GetPixelSize() const;
     int GetBitsPerPixel() const;
+    // The depth the picture had in its file: a 16-bit picture with colour masks is held as 32
+    // bits, but the user knows it as 16.
+    int GetFileBitsPerPixel() const;
     std::uint32_t GetImageByteCount() const;
     std::uint32_t GetPaletteEntryCount(int bpp = 0) const;
     void Release();
@@ -71,5 +74,6 @@ private:
 
     std::uint32_t m_nInfoSize = 0;
     std::uint32_t m_nBitsSize = 0;
+    int m_nFileBitsPerPixel = 0; // 0 unless the held depth differs from the file's
     mutable QImage m_image;
 };

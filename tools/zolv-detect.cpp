@@ -286,7 +286,7 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
         return false;
     }
     if (dib.GetBitsPerPixel() != 8) {
-        Error(QString("%1: El formato del bitmap es %2 bpp. Debe ser de 8 bpp").arg(job.in, QString::number(dib.GetBitsPerPixel())));
+        Error(QString("%1: El formato del bitmap es %2 bpp. Debe ser de 8 bpp").arg(job.in, QString::number(dib.GetFileBitsPerPixel())));
         return false;
     }
     const int width = dib.GetPixelSize().width();

@@ -137,7 +137,7 @@ void CZOLVView::OnRecognize()
     CZOLVDoc* doc = GetDocument();
     if (!doc)
         return;
-    const int bpp = doc->m_dib.GetBitsPerPixel();
+    const int bpp = doc->m_dib.GetFileBitsPerPixel();
     if (bpp != 8) {
         ZolvMessageBox(this, QString::asprintf("El formato del bitmap es %d bpp. Debe ser de 8 bpp", bpp),
                        QStringLiteral("Error"), MB_OK | MB_ICONERROR);

@@ -320,6 +320,18 @@ TEST_F(RecognitionFlow, OnlyEightBitPicturesAreRecognised)
     }
 }
 
+// A 16-bit picture with colour masks is held as 32 bits, but refused with the depth of its file.
+TEST_F(RecognitionFlow, ASixteenBitPictureWithMasksIsRefusedAsSixteenBits)
+{
+    CZOLVView* view = OpenPicture(QStringLiteral(ZOLV_SOURCE_DIR "/tests/image/data/im-rgb565.bmp"));
+    ASSERT_TRUE(view);
+    m_app.Messages().Clear();
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_EQ(m_app.Messages().Count(), 1);
+    EXPECT_EQ(m_app.Messages().Last().text, "El formato del bitmap es 16 bpp. Debe ser de 8 bpp");
+    EXPECT_EQ(view->m_pJob, nullptr);
+}
+
 // Without a dictionary file the program still recognises: nothing can be marked.
 TEST(RecognitionWithoutDictionary, TheRunSearchesForNothing)
 {

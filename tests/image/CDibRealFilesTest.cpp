@@ -5,6 +5,7 @@
 #include "support/MessageBoxRecorder.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QDir>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -46,6 +47,10 @@ TEST(CDibRealFiles, ImageMagickFilesDrawAsImageMagickDecodesThem)
         ASSERT_TRUE(dib.LoadFromPath(dir.filePath(name))) << qPrintable(name);
         const QByteArray rgb = ReadBytes(dir.filePath(QString(name).replace(".bmp", ".rgb")));
         EXPECT_LE(Difference(dib, rgb), 1) << qPrintable(name);
+        // The depth told to the user is the file's, whatever depth the pixels are held at.
+        const int fileDepth = qFromLittleEndian<quint16>(ReadBytes(dir.filePath(name)).constData() + 28);
+        EXPECT_EQ(dib.GetFileBitsPerPixel(), fileDepth) << qPrintable(name);
+        EXPECT_EQ(CDib(dib).GetFileBitsPerPixel(), fileDepth) << qPrintable(name);
 
         QBuffer out;
         out.open(QIODevice::WriteOnly);
@@ -57,6 +62,9 @@ TEST(CDibRealFiles, ImageMagickFilesDrawAsImageMagickDecodesThem)
         CDib again;
         ASSERT_TRUE(again.ReadBmp(out)) << qPrintable(name);
         EXPECT_LE(Difference(again, rgb), 1) << qPrintable(name);
+        EXPECT_EQ(again.GetFileBitsPerPixel(), again.GetBitsPerPixel()) << qPrintable(name);
+        again.Release();
+        EXPECT_EQ(again.GetFileBitsPerPixel(), 0) << qPrintable(name);
     }
     EXPECT_EQ(boxes.Count(), 0);
 }

@@ -236,6 +236,17 @@ TEST_F(ZolvDetect, BatchGoesOnPastBadPicturesAndLeavesNoPartialFile)
     EXPECT_EQ(ReadBytes(QDir(outDir).filePath("other.bmp")), Expected(Picture(8, 6), canny));
 }
 
+// Held as 32 bits once read, but the user knows the file as 16.
+TEST_F(ZolvDetect, ASixteenBitPictureWithMasksIsRefusedAsSixteenBits)
+{
+    const QString in = QStringLiteral(ZOLV_SOURCE_DIR "/tests/image/data/im-rgb565.bmp");
+    const Result r = RunTool({"--quiet", in, Path("out.bmp")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, QStringLiteral("zolv-detect: %1: El formato del bitmap es 16 bpp. Debe ser de 8 bpp\n").arg(in))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("out.bmp")));
+}
+
 TEST_F(ZolvDetect, FailedPictureKeepsAnExistingOutput)
 {
     BmpFields colour;
