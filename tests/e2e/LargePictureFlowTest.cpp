@@ -10,6 +10,7 @@
 #include "workspace/CZOLVDoc.h"
 #include "workspace/CZOLVView.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -286,19 +287,34 @@ void ExpectLowMemoryChildPasses(const char* scale)
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
+        // New threads take the stack limit as their stack size: small stacks still fit in the
+        // squeeze where the usual 8 MB ones do not, and a thread that cannot start is what leaves
+        // Qt waiting.
+        child.setChildProcessModifier([] {
+            const rlimit stack{2 * 1024 * 1024, 2 * 1024 * 1024};
+            setrlimit(RLIMIT_STACK, &stack);
+        });
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=LargePictureFlow.InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo"});
-        if (!child.waitForFinished(45000)) {
+        QElapsedTimer clock;
+        clock.start();
+        while (child.state() != QProcess::NotRunning && clock.elapsed() < 45000)
+            child.waitForFinished(1000);
+        const bool stuck = child.state() != QProcess::NotRunning;
+        if (stuck) {
             child.kill();
             child.waitForFinished(10000);
-            output = child.readAll() + "\n(the child stuck and was stopped after 45 s)";
+        }
+        const QByteArray got = child.readAll();
+        output += QByteArray("\n--- attempt ") + QByteArray::number(attempt) + " ---\n" + got;
+        if (stuck) {
+            output += "\n(the child stuck and was stopped after 45 s)";
             continue;
         }
-        output = child.readAll();
         if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-            && output.contains("[  PASSED  ] 1 test."))
+            && got.contains("[  PASSED  ] 1 test."))
             return;
-        if (output.contains("Failure") || output.contains("[  FAILED  ]") || output.contains("[  SKIPPED ]"))
+        if (got.contains("Failure") || got.contains("[  FAILED  ]") || got.contains("[  SKIPPED ]"))
             break;
     }
     ADD_FAILURE() << output.toStdString();

@@ -313,7 +313,7 @@ TEST_F(ImageDocument, PicturesOfEveryKindShowAndSaveAsTheyAre)
             ASSERT_TRUE(Main()->RouteCommand(ID_RECOGNIZE));
             ASSERT_EQ(Messages().Count(), 1);
             EXPECT_EQ(Messages().Last().text, QStringLiteral("El formato del bitmap es %1 bpp. Debe ser de 8 bpp")
-                .arg(doc->m_dib.GetBitsPerPixel()));
+                .arg(c.bpp));
             Messages().Clear();
             QApplication::processEvents();
             EXPECT_FALSE(differs(Shown(view)));
