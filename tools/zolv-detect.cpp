@@ -16,15 +16,22 @@
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <cerrno>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,10 +59,14 @@ const char* const kHelp =
     "  --help                 muestra esta ayuda\n"
     "  --                     lo que sigue son imágenes, aunque empiecen por «-»\n"
     "\n"
+    "Las opciones con valor se escriben también --opción=valor (por ejemplo --sigma=1.5);\n"
+    "así se da un valor que se escribe como una opción de la orden (--out-dir=--jobs).\n"
+    "\n"
     "Un resultado nunca reemplaza una imagen de entrada ni el resultado de otra imagen.\n"
     "El progreso de cada etapa se escribe en la salida de errores. El programa termina con\n"
-    "estado 0 si todas las imágenes se procesaron, 1 si alguna falló y 2 si las opciones\n"
-    "no son válidas.\n";
+    "estado 0 si todas las imágenes se procesaron, 1 si alguna falló, 2 si las opciones\n"
+    "no son válidas, y 130 (Ctrl-C) o 143 (señal de terminación) si se interrumpió; lo\n"
+    "interrumpido no deja ningún archivo a medio escribir.\n";
 
 void Error(const QString& text) { std::fprintf(stderr, "zolv-detect: %s\n", qUtf8Printable(text)); }
 
@@ -70,6 +81,56 @@ int ShowMessage(const MessageBoxRequest& request)
     t_told = true;
     return IDOK;
 }
+
+// The signal (SIGINT, SIGTERM) that asked the batch to stop, 0 while none has. The handler only
+// sets it and wakes the main thread through a pipe, which then stops the runs in progress.
+std::atomic<int> g_interrupt{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+int g_wake[2] = {-1, -1};
+
+extern "C" void OnInterrupt(int signal)
+{
+    int none = 0;
+    g_interrupt.compare_exchange_strong(none, signal);
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
+    errno = saved;
+}
+
+bool Interrupted() { return g_interrupt.load() != 0; }
+
+// The detectors now running, so that an interrupt can stop them at their next stage rather than
+// wait for whole pictures.
+class RunningDetectors {
+public:
+    // False when the batch has been interrupted: the picture is then not started.
+    bool Add(CEdgeDetector* detector)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (Interrupted())
+            return false;
+        m_detectors.push_back(detector);
+        return true;
+    }
+    void Remove(CEdgeDetector* detector)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_detectors.erase(std::find(m_detectors.begin(), m_detectors.end(), detector));
+    }
+    void StopAll()
+    {
+        const std::lock_guard lock(m_mutex);
+        for (CEdgeDetector* detector : m_detectors)
+            detector->RequestStop();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<CEdgeDetector*> m_detectors;
+};
+
+RunningDetectors g_running;
 
 struct Options {
     bool canny = false;
@@ -87,7 +148,23 @@ struct Job {
     QString in, out;
 };
 
-// Parses "--name value" pairs; false (with the message shown) on the first bad one.
+const QStringList kFlags = {"--quiet", "--help", "-h"};
+const QStringList kWithValue = {"--detector", "--sigma",  "--low",        "--high",     "--smoothing", "--ratio",
+                                "--window",   "--thinning", "--hysteresis", "--jobs",     "--out-dir"};
+
+bool IsFlag(const QString& name) { return kFlags.contains(name); }
+bool TakesValue(const QString& name) { return kWithValue.contains(name); }
+
+// One of this command's options, in either form; "--" too, which ends them.
+bool IsOption(const QString& arg)
+{
+    if (arg == "--" || IsFlag(arg))
+        return true;
+    const QString name = arg.startsWith("--") ? arg.left(arg.indexOf('=')) : arg;
+    return TakesValue(name) || IsFlag(name);
+}
+
+// Parses "--name value" and "--name=value"; false (with the message shown) on the first bad one.
 bool Parse(const QStringList& args, Options& o, bool& help)
 {
     auto number = [](const QString& name, const QString& text, auto parse) {
@@ -102,35 +179,47 @@ bool Parse(const QStringList& args, Options& o, bool& help)
     QList<std::pair<QString, QString>> thresholds; // every --low and --high, in order
     bool optionsEnded = false;
     for (int i = 0; i < args.size(); ++i) {
-        const QString a = args[i];
+        const QString arg = args[i];
         // After "--" even a name that begins with a dash is a picture.
-        if (optionsEnded || a == "-" || !a.startsWith('-')) {
-            o.inputs << a;
+        if (optionsEnded || arg == "-" || !arg.startsWith('-')) {
+            o.inputs << arg;
             continue;
         }
-        if (a == "--") {
+        if (arg == "--") {
             optionsEnded = true;
             continue;
         }
-        if (a == "--help" || a == "-h") {
+        // "--name=value" as well as "--name value", as with the usual command-line tools.
+        const qsizetype eq = arg.startsWith("--") ? arg.indexOf('=') : -1;
+        const QString a = eq < 0 ? arg : arg.left(eq);
+        if (IsFlag(a)) {
+            if (eq >= 0) {
+                Error(QString("%1 no admite ningún valor: «%2»").arg(a, arg));
+                return false;
+            }
+            if (a == "--quiet") {
+                o.quiet = true;
+                continue;
+            }
             help = true;
             return true;
         }
-        if (a == "--quiet") {
-            o.quiet = true;
-            continue;
-        }
-        static const QStringList withValue = {"--detector", "--sigma", "--low", "--high", "--smoothing", "--ratio",
-                                              "--window", "--hysteresis", "--thinning", "--jobs", "--out-dir"};
-        if (!withValue.contains(a)) {
+        if (!TakesValue(a)) {
             Error(QString("opción desconocida: %1").arg(a));
             return false;
         }
-        if (i + 1 >= args.size()) {
+        // An option name where the value should be means the value was left out: taken as the
+        // value, "--out-dir --jobs 4" would make a folder "--jobs" and lose the option.
+        if (eq < 0 && (i + 1 >= args.size() || IsOption(args[i + 1]))) {
+            Error(i + 1 >= args.size() ? QString("falta el valor de %1").arg(a)
+                                       : QString("falta el valor de %1 (le sigue la opción %2)").arg(a, args[i + 1]));
+            return false;
+        }
+        if (eq >= 0 && eq + 1 == arg.size()) {
             Error(QString("falta el valor de %1").arg(a));
             return false;
         }
-        const QString v = args[++i];
+        const QString v = eq < 0 ? args[++i] : arg.mid(eq + 1);
         if (a == "--detector") {
             if (v != "canny" && v != "shen") {
                 Error(QString("detector desconocido: «%1» (use canny o shen)").arg(v));
@@ -216,6 +305,9 @@ public:
     explicit ProgressPrinter(const QString& name)
         : m_owner([prefix = name.isEmpty() ? QByteArray() : (name + ": ").toUtf8()](UINT message, WPARAM percent,
                                                                                      LPARAM text) -> LRESULT {
+              // Once interrupted, the stages still reported are not shown and stop the run.
+              if (Interrupted())
+                  return 1;
               if (message == WM_RECOG_PROGRESS && text)
                   std::fprintf(stderr, "%s%3u%% %s\n", prefix.constData(), static_cast<unsigned>(percent),
                                reinterpret_cast<const char*>(text));
@@ -273,6 +365,8 @@ QString CommitFailure(const QSaveFile& file)
 // One picture, start to end; false after telling why.
 bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int threads)
 {
+    if (Interrupted())
+        return false;
     if (!QFileInfo(job.in).isFile()) {
         Error(QString("no se puede abrir «%1»").arg(job.in));
         return false;
@@ -312,7 +406,14 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
     }
     if (!o.quiet)
         detector->m_hWndProgress = progress;
-    if (!detector->Detect(matrix)) {
+    if (!g_running.Add(detector.get()))
+        return false;
+    const bool detected = detector->Detect(matrix);
+    g_running.Remove(detector.get());
+    // An interrupted batch writes nothing more, even a picture whose last stage could not stop.
+    if (Interrupted())
+        return false;
+    if (!detected) {
         Error(QString("%1: la detección no terminó (no hay memoria suficiente)").arg(job.in));
         return false;
     }
@@ -339,6 +440,10 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
         out.cancelWriting();
         if (!t_told)
             Error(QString("no se pudo escribir «%1»").arg(job.out));
+        return false;
+    }
+    if (Interrupted()) {
+        out.cancelWriting();
         return false;
     }
     if (!out.commit()) {
@@ -430,6 +535,25 @@ int main(int argc, char** argv)
     // The cores not taken by whole pictures go to the rows of each picture.
     const int threads = std::max(1, cores / workers);
 
+    // Ctrl-C or a termination stops the runs at their next stage and leaves no file half written.
+    if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Error("no se pudo preparar la interrupción de las imágenes");
+        return 1;
+    }
+    QSocketNotifier wake(g_wake[0], QSocketNotifier::Read);
+    QObject::connect(&wake, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(g_wake[0], bytes, sizeof bytes) > 0) {
+        }
+        g_running.StopAll();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM})
+        sigaction(signal, &action, nullptr);
+
     std::vector<std::unique_ptr<ProgressPrinter>> progress;
     for (const Job& job : jobs)
         progress.push_back(std::make_unique<ProgressPrinter>(jobs.size() > 1 ? job.in : QString()));
@@ -439,7 +563,7 @@ int main(int argc, char** argv)
     std::vector<std::thread> pool;
     for (int w = 0; w < workers; ++w)
         pool.emplace_back([&] {
-            for (size_t k; (k = next++) < jobs.size();)
+            for (size_t k; !Interrupted() && (k = next++) < jobs.size();)
                 if (!RunOne(jobs[k], o, progress[k]->Handle(), threads))
                     ++failures;
             if (--running == 0)
@@ -449,5 +573,9 @@ int main(int argc, char** argv)
     app.exec();
     for (std::thread& t : pool)
         t.join();
+    if (const int signal = g_interrupt.load()) {
+        Error("interrumpido");
+        return 128 + signal;
+    }
     return failures ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include "detect/CShen.h"
 #include "image/CDib.h"
 #include "support/BmpBuilder.h"
+#include "support/WaitFor.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,9 +29,10 @@ struct Result {
     QString out, err;
 };
 
-Result RunTool(const QStringList& args)
+Result RunTool(const QStringList& args, const QString& workingDirectory = QString())
 {
     QProcess p;
+    p.setWorkingDirectory(workingDirectory);
     p.start(kTool, args);
     EXPECT_TRUE(p.waitForFinished(60000)) << "the tool did not finish";
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -289,6 +294,22 @@ TEST_F(ZolvDetect, BadCommandLinesAreRefusedInSpanish)
         {{"-q", in, out}, "opción desconocida: -q"},
         // A later value does not hide a bad earlier one, as with every other option.
         {{"--low", "abc", "--low", "5", in, out}, "valor no válido para --low: «abc»"},
+        // The "--name=value" form: checked as the other one, and never on a flag.
+        {{"--detector=canny", "--sigma=abc", in, out}, "valor no válido para --sigma: «abc»"},
+        {{"--detector=sobel", in, out}, "detector desconocido: «sobel»"},
+        {{"--frobnicate=3", in, out}, "opción desconocida: --frobnicate\n"},
+        {{"--quiet=1", in, out}, "--quiet no admite ningún valor: «--quiet=1»"},
+        {{"--help=", in, out}, "--help no admite ningún valor: «--help=»"},
+        {{"--detector", "canny", "--sigma=", in, out}, "falta el valor de --sigma\n"},
+        {{"--out-dir=", in}, "falta el valor de --out-dir\n"},
+        // An option where a value should be: the value was left out.
+        {{"--out-dir", "--jobs", "4", in}, "falta el valor de --out-dir"},
+        {{"--out-dir", "--jobs=4", in}, "falta el valor de --out-dir"},
+        {{"--out-dir", "--quiet", in}, "falta el valor de --out-dir"},
+        {{"--out-dir", "--", in}, "falta el valor de --out-dir"},
+        {{"--detector", "--sigma", "2", in, out}, "falta el valor de --detector"},
+        {{"--detector", "canny", "--sigma", "--low", "3", in, out}, "falta el valor de --sigma"},
+        {{"--jobs", "-h", in, out}, "falta el valor de --jobs"},
     };
     for (const Case& k : cases) {
         const Result r = RunTool(k.args);
@@ -309,6 +330,7 @@ TEST_F(ZolvDetect, HelpIsInSpanishAndNamesEveryOption)
                                "--hysteresis", "--thinning", "--out-dir", "--jobs", "--quiet", "--help"})
         EXPECT_TRUE(r.out.contains(option)) << option;
     EXPECT_TRUE(r.out.contains(QString::fromUtf8("imágenes"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8("--opción=valor"))) << r.out.toStdString();
 }
 
 TEST_F(ZolvDetect, DoubleDashEndsTheOptions)
@@ -477,5 +499,116 @@ TEST_F(ZolvDetect, UnusualNamesReachTheFilesAndTheMessagesUnchanged)
         EXPECT_EQ(r.err, QStringLiteral("zolv-detect: %1: El formato del bitmap es 24 bpp. Debe ser de 8 bpp\n").arg(wrong))
             << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(Path(folder + "/nada.bmp")));
+    }
+}
+
+// "--name=value" is the same as "--name value", for every option that takes a value.
+TEST_F(ZolvDetect, OptionsTakeTheirValueAfterAnEqualsSign)
+{
+    const QByteArray bmp = Picture();
+    const QString in = Write("in.bmp", bmp);
+    CCanny canny;
+    canny.m_fSigma = 2;
+    canny.m_nLow = 10;
+    canny.m_nHigh = 40;
+    Result r = RunTool({"--detector=canny", "--sigma=2", "--low=10", "--high=40", "--jobs=2", "--quiet",
+                        "--out-dir=" + Path("d"), in});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(Path("d/in.bmp")), Expected(bmp, canny));
+
+    CShen shen;
+    shen.m_dSmoothing = 0.5;
+    shen.m_dRatio = 0.8;
+    shen.m_nWindow = 5;
+    shen.m_bHysteresis = 0;
+    shen.m_nThinning = 2;
+    r = RunTool({"--smoothing=0.5", "--ratio=0.8", "--window=5", "--hysteresis=0", "--thinning=2", "--low=1.5",
+                 "--high=2.5", "--detector=shen", "--quiet", in, Path("shen.bmp")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadBytes(Path("shen.bmp")), Expected(bmp, shen));
+    CShen defaults;
+    EXPECT_NE(Expected(bmp, shen), Expected(bmp, defaults));
+}
+
+// A value left out never turns the next option into a file name; a folder or a number that
+// looks like an option is still given with "=" (or a negative number as it is).
+TEST_F(ZolvDetect, AnOptionIsNeverTakenAsTheValueOfAnother)
+{
+    const QByteArray bmp = Picture();
+    Write("in.bmp", bmp);
+    Result r = RunTool({"--out-dir", "--jobs", "4", "in.bmp"}, Path(""));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8("zolv-detect: falta el valor de --out-dir"))) << r.err.toStdString();
+    EXPECT_EQ(QDir(Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(),
+              "in.bmp");
+
+    r = RunTool({"--detector", "canny", "--quiet", "--out-dir=--jobs", "in.bmp"}, Path(""));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    CCanny canny;
+    EXPECT_EQ(ReadBytes(Path("--jobs/in.bmp")), Expected(bmp, canny));
+
+    r = RunTool({"--quiet", "--window", "-1", "in.bmp", "w.bmp"}, Path(""));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    CShen shen;
+    shen.m_nWindow = -1;
+    EXPECT_EQ(ReadBytes(Path("w.bmp")), Expected(bmp, shen));
+}
+
+// Ctrl-C or a termination in the middle of a batch ends it at once with the shell's status for
+// that signal: the results already written stay whole, nothing more is written, and no
+// temporary file is left beside them.
+TEST_F(ZolvDetect, AnInterruptStopsTheBatchAndLeavesOnlyWholeFiles)
+{
+    const QByteArray bmp = Picture(1024, 1024);
+    const QString original = Write("picture.bmp", bmp);
+    CShen shen;
+    const QByteArray edges = Expected(bmp, shen);
+    // Many names of one file (links are not taken for the same picture twice), enough for a
+    // batch that takes seconds.
+    const int count = 1000;
+    ASSERT_TRUE(QDir(Path("")).mkpath("in"));
+    QStringList inputs;
+    for (int k = 0; k < count; ++k) {
+        inputs << Path(QString("in/p%1.bmp").arg(k));
+        ASSERT_EQ(::link(QFile::encodeName(original).constData(), QFile::encodeName(inputs.back()).constData()), 0);
+    }
+    struct Case {
+        int signal;
+        bool quiet;
+        int status;
+    };
+    for (const Case& k : {Case{SIGINT, false, 130}, Case{SIGTERM, false, 143}, Case{SIGINT, true, 130}}) {
+        SCOPED_TRACE(testing::Message() << "signal " << k.signal << (k.quiet ? ", quiet" : ""));
+        const QString outDir = Path(QString("out%1%2").arg(k.signal).arg(k.quiet));
+        QStringList args = {"--jobs", "2", "--out-dir", outDir};
+        if (k.quiet)
+            args << "--quiet";
+        QProcess p;
+        p.start(kTool, args << inputs);
+        ASSERT_TRUE(p.waitForStarted());
+        QByteArray err;
+        // Under way: a stage has been reported, or (quiet) the first result is being written.
+        const bool running = WaitFor(
+            [&] {
+                err += p.readAllStandardError();
+                return k.quiet ? !QDir(outDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                               : err.contains('%');
+            },
+            30000);
+        ASSERT_TRUE(running) << err.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), k.signal), 0);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "the batch did not stop";
+        err += p.readAllStandardError();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), k.status);
+        const QString text = QString::fromUtf8(err);
+        EXPECT_TRUE(text.endsWith("zolv-detect: interrumpido\n")) << text.toStdString();
+        EXPECT_EQ(text.count("interrumpido"), 1) << text.toStdString();
+        const QStringList left = QDir(outDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_LT(left.size(), count) << "the batch ran to its end";
+        for (const QString& name : left) {
+            EXPECT_TRUE(QFileInfo(inputs.first()).dir().exists(name)) << name.toStdString() << " is not a result";
+            EXPECT_EQ(ReadBytes(QDir(outDir).filePath(name)), edges) << name.toStdString() << " is not whole";
+        }
     }
 }
