@@ -205,7 +205,7 @@ bool Parse(const QStringList& args, Options& o, bool& help)
             return true;
         }
         if (!TakesValue(a)) {
-            Error(QString("opción desconocida: %1").arg(a));
+            Error(QString("opción desconocida: %1").arg(arg));
             return false;
         }
         // An option name where the value should be means the value was left out: taken as the

@@ -297,7 +297,7 @@ TEST_F(ZolvDetect, BadCommandLinesAreRefusedInSpanish)
         // The "--name=value" form: checked as the other one, and never on a flag.
         {{"--detector=canny", "--sigma=abc", in, out}, "valor no válido para --sigma: «abc»"},
         {{"--detector=sobel", in, out}, "detector desconocido: «sobel»"},
-        {{"--frobnicate=3", in, out}, "opción desconocida: --frobnicate\n"},
+        {{"--frobnicate=3", in, out}, "opción desconocida: --frobnicate=3\n"},
         {{"--quiet=1", in, out}, "--quiet no admite ningún valor: «--quiet=1»"},
         {{"--help=", in, out}, "--help no admite ningún valor: «--help=»"},
         {{"--detector", "canny", "--sigma=", in, out}, "falta el valor de --sigma\n"},
