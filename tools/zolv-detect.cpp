@@ -21,10 +21,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
-#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <thread>
