@@ -4,7 +4,10 @@
 #include "platform/Settings.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 
 namespace {
@@ -58,6 +61,37 @@ QRect OnSomeScreen(QRect rect)
     moved.moveLeft(qMax(area.left(), qMin(rect.left(), area.right() + 1 - rect.width())));
     moved.moveTop(qMax(area.top(), qMin(rect.top(), area.bottom() + 1 - rect.height())));
     return moved;
+}
+
+// A figure window's remembered rectangle, in the MDI area, that the user could not see or grab
+// (a damaged entry, or one left from a larger main window): one smaller than the frame can be
+// made by hand gets the default size, and one without enough of its title bar in the area's
+// visible part is moved wholly into it. Any other stays exactly as remembered.
+QRect InsideMdiArea(const CMDIChildWnd* frame, QRect rect)
+{
+    const QMdiArea* area = frame->mdiArea();
+    if (!area)
+        return rect;
+    const QRect visible = area->viewport()->rect();
+    if (visible.isEmpty())
+        return rect;
+    const QSize least = frame->minimumSizeHint();
+    bool moved = false;
+    if (rect.width() < least.width() || rect.height() < least.height()) {
+        rect.setSize(CWindowPlacement::DefaultRect().size().boundedTo(visible.size()).expandedTo(least));
+        moved = true;
+    }
+    QStyleOptionTitleBar option;
+    option.initFrom(frame);
+    const int titleHeight = qMax(1, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, frame));
+    // Room to take hold of the title bar beside its buttons, and half its height.
+    const int grip = qMin(rect.width(), 4 * titleHeight);
+    const QRect title = QRect(rect.topLeft(), QSize(rect.width(), titleHeight)) & visible;
+    if (moved || title.width() < grip || title.height() < (titleHeight + 1) / 2) {
+        rect.moveLeft(qMax(visible.left(), qMin(rect.left(), visible.right() + 1 - rect.width())));
+        rect.moveTop(qMax(visible.top(), qMin(rect.top(), visible.bottom() + 1 - rect.height())));
+    }
+    return rect;
 }
 } // namespace
 
@@ -150,7 +184,7 @@ WINDOWPLACEMENT CWindowPlacement::Get(const QWidget* w)
 void CWindowPlacement::Set(QWidget* w, const WINDOWPLACEMENT& wp)
 {
     if (auto* frame = qobject_cast<CMDIChildWnd*>(w))
-        frame->SetNormalRect(wp.rcNormalPosition);
+        frame->SetNormalRect(InsideMdiArea(frame, wp.rcNormalPosition));
     else
         w->setGeometry(OnSomeScreen(wp.rcNormalPosition));
     Qt::WindowStates state = Qt::WindowNoState;

@@ -2,12 +2,14 @@
 // main frame when they go, saving from the menu, and the question when a changed one closes.
 #include "FigureViewSupport.h"
 
+#include "platform/CWindowPlacement.h"
 #include "platform/Settings.h"
 #include "resource.h"
 #include "support/AppFixture.h"
 #include "StoredCurves.h"
 #include "support/TempDictionary.h"
 
+#include <QMdiArea>
 #include <QPointer>
 #include <QToolBar>
 
@@ -77,6 +79,74 @@ TEST_F(FigureFrameTest, TheLastWindowClosedDecidesWhereTheNextOpens)
     EXPECT_TRUE(frame->isMaximized());
     frame->showNormal();
     EXPECT_EQ(frame->geometry(), QRect(30, 40, 300, 200));
+}
+
+// A remembered rectangle that cannot be seen or grabbed in the main window (a damaged entry, or
+// one left from a larger main window) opens the figure where the user can reach it; any other
+// opens exactly where it was.
+TEST_F(FigureFrameTest, ARememberedPlaceOutOfReachComesBackIntoTheWindow)
+{
+    enum Outcome { Kept, Moved, Resized };
+    struct Case {
+        const char* rect;
+        int max;
+        Outcome outcome;
+    } cases[] = {
+        {"0030 0040 0330 0240", 0, Kept},
+        // A little past the left or top edge: the title bar can still be grabbed.
+        {"-005 0010 0295 0210", 0, Kept},
+        {"-200 -002 0100 0198", 0, Kept},
+        {"0010 0010 0011 0011", 0, Resized},
+        {"0040 0050 0045 0300", 0, Resized},
+        {"0040 0050 0300 0052", 0, Resized},
+        {"5000 5000 5300 5200", 0, Moved},
+        {"-900 -900 -600 -700", 0, Moved},
+        // Only a sliver on the area, or the title bar above it.
+        {"-296 0010 0004 0210", 0, Moved},
+        {"0010 -195 0310 0005", 0, Moved},
+        {"0020 2000 0320 2200", 0, Moved},
+        // Opened maximised: the normal place it comes back to is put right too.
+        {"5000 5000 5300 5200", 1, Moved},
+        {"0010 0010 0011 0011", 1, Resized},
+        {"0030 0040 0330 0240", 1, Kept},
+    };
+    QMdiArea* area = app.MainFrame()->GetMdiArea();
+    const QRect visible = area->viewport()->rect();
+    ASSERT_GE(visible.width(), 300);
+    ASSERT_GE(visible.height(), 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rect) + " max " + std::to_string(c.max));
+        AfxWriteProfileString(kSection, QStringLiteral("Rect"), QString::fromLatin1(c.rect));
+        AfxWriteProfileInt(kSection, QStringLiteral("max"), c.max);
+        CBezierDoc* doc = Open(1, QStringLiteral("Cuadrado"));
+        CBezierFrame* frame = FrameOf(doc);
+        EXPECT_EQ(frame->isMaximized(), c.max != 0);
+        if (c.max)
+            frame->showNormal();
+        const QRect stored = *CWindowPlacement::ParseRect(QString::fromLatin1(c.rect));
+        ASSERT_TRUE(WaitFor([&] { return !frame->isMaximized(); }));
+        QCoreApplication::processEvents();
+        const QRect shown = frame->geometry();
+        switch (c.outcome) {
+        case Kept:
+            EXPECT_EQ(shown, stored);
+            break;
+        case Moved:
+            EXPECT_TRUE(visible.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                                 << shown.height();
+            EXPECT_EQ(shown.size(), stored.size());
+            break;
+        case Resized:
+            EXPECT_TRUE(visible.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                                 << shown.height();
+            EXPECT_EQ(shown.size(), CWindowPlacement::DefaultRect().size().boundedTo(visible.size()));
+            break;
+        }
+        // What it is saved as on closing is the place it was shown at.
+        doc->OnCloseDocument();
+        EXPECT_EQ(AfxGetProfileString(kSection, QStringLiteral("Rect")), CWindowPlacement::FormatRect(shown));
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(FigureFrameTest, OnlyTheFirstActivationRestoresThePlacement)
