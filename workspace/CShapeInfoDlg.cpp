@@ -3,9 +3,11 @@
 #include "ui_ShapeInfoDlg.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextCursor>
 
 CShapeInfoDlg::CShapeInfoDlg(QWidget* parent)
@@ -39,7 +41,21 @@ void CShapeInfoDlg::CreateAt(int x, int y)
 
 bool CShapeInfoDlg::OnInitDialog()
 {
-    move(m_x, m_y);
+    // Near an edge of the screen the click is on, it is moved back to lie wholly on that screen,
+    // as popups are.
+    const QPoint at(m_x, m_y);
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen && m_pParent)
+        screen = m_pParent->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect placed(at, frameGeometry().size());
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(qMax(room.left(), qMin(placed.left(), room.right() + 1 - placed.width())));
+        placed.moveTop(qMax(room.top(), qMin(placed.top(), room.bottom() + 1 - placed.height())));
+    }
+    move(placed.topLeft());
     show();
     return true;
 }

@@ -17,7 +17,8 @@ public:
     explicit CShapeInfoDlg(QWidget* parent);
     ~CShapeInfoDlg() override;
 
-    // (x, y): the popup's top-left corner on the screen.
+    // (x, y): the popup's top-left corner on the screen, moved back where the popup would
+    // reach past the edge of the screen that holds the point.
     void CreateAt(int x, int y);
     // Each text is cut to the line buffer (99 bytes of text with the line break when not last).
     void AppendText(const QString& text, bool last);

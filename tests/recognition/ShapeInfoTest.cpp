@@ -1,9 +1,13 @@
 #include "workspace/CShapeInfoDlg.h"
 #include "workspace/SampleShapes.h"
 
+#include "support/ScaledChild.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -153,6 +157,59 @@ TEST(ShapeInfoPopup, ShowsAtItsPointWithoutTakingTheFocus)
     popup.AppendText("Área: 4.55 cm2", false);
     popup.AppendText("Perimetro: 12.00 cm", true);
     EXPECT_EQ(popup.Text(), "Nombre: Cuchillo\nÁrea: 4.55 cm2\nPerimetro: 12.00 cm");
+}
+
+// Near an edge or a corner of the screen the click is on, the popup is moved back so that it
+// lies wholly on that screen, as popups do; elsewhere its corner is at the point given.
+TEST(ShapeInfoPopup, NearAScreensEdgeItStaysWhollyOnThatScreen)
+{
+    QWidget view;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_FALSE(screens.isEmpty());
+    for (const QScreen* screen : screens) {
+        const QRect room = screen->availableGeometry();
+        CShapeInfoDlg probe(&view);
+        const QSize size = probe.frameGeometry().size();
+        ASSERT_LT(size.width(), room.width() / 2);
+        ASSERT_LT(size.height(), room.height() / 2);
+        const int r = room.right();
+        const int b = room.bottom();
+        const int farLeft = room.right() + 1 - size.width();
+        const int farTop = room.bottom() + 1 - size.height();
+        struct Case {
+            QPoint at;
+            QPoint placed;
+        } cases[] = {
+            {room.topLeft() + QPoint(120, 80), room.topLeft() + QPoint(120, 80)},
+            {room.topLeft(), room.topLeft()},
+            {{farLeft, farTop}, {farLeft, farTop}},
+            {{r - 10, room.top() + 80}, {farLeft, room.top() + 80}},
+            {{r, room.top() + 80}, {farLeft, room.top() + 80}},
+            {{room.left() + 80, b - 5}, {room.left() + 80, farTop}},
+            {{r, b}, {farLeft, farTop}},
+            {{r - 1, b - 1}, {farLeft, farTop}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(screen->name().toStdString() + " " + std::to_string(c.at.x()) + "," + std::to_string(c.at.y()));
+            CShapeInfoDlg popup(&view);
+            popup.CreateAt(c.at.x(), c.at.y());
+            EXPECT_TRUE(popup.isVisible());
+            EXPECT_EQ(popup.pos(), c.placed);
+            EXPECT_TRUE(room.contains(popup.frameGeometry()));
+        }
+    }
+}
+
+// The same beside a second screen: a popup at the right edge of the left screen does not reach
+// over onto the right one.
+TEST(ShapeInfoPopup, BesideAnotherScreenItStaysOnTheScreenOfTheClick)
+{
+    ZOLV_SKIP_IN_SCALED_CHILD();
+    const ScreensFile screens(
+        R"({"screens":[{"name":"a","x":0,"y":0,"width":1200,"height":900,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1},)"
+        R"({"name":"b","x":1200,"y":0,"width":1600,"height":1200,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    ASSERT_TRUE(screens.Ok());
+    ExpectChildPasses(screens.Path(), {}, QStringLiteral("ShapeInfoPopup.*"), "[  PASSED  ] 3 tests.");
 }
 
 TEST(ShapeInfoPopup, TextsAreCutToTheLineBuffer)
