@@ -64,6 +64,8 @@ void CView::OnActivateView(bool, CView*, CView*) {}
 
 bool CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
 
+bool CView::OnStartPrinting(CPrintInfo*) { return true; }
+
 void CView::OnBeginPrinting(QPainter*, CPrintInfo*) {}
 
 void CView::OnPrint(QPainter* pDC, CPrintInfo* pInfo)
@@ -114,6 +116,8 @@ void CView::RunPrintJob(bool direct)
 
 void CView::PrintOrReport(CPrintInfo* info, QPrinter* printer)
 {
+    if (!OnStartPrinting(info))
+        return;
     // A printer that does not open must not pass for a page printed.
     QPainter painter;
     if (!painter.begin(printer)) {

@@ -36,6 +36,9 @@ public:
 
     // Printing hooks, in the order of a print job.
     virtual bool OnPreparePrinting(CPrintInfo* pInfo);
+    // The printer is chosen and not yet opened: false gives the job up before any page, since
+    // an opened printer (a PDF file among them) cannot take its page back.
+    virtual bool OnStartPrinting(CPrintInfo* pInfo);
     virtual void OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo);
     virtual void OnPrint(QPainter* pDC, CPrintInfo* pInfo);
     virtual void OnEndPrinting(QPainter* pDC, CPrintInfo* pInfo);

@@ -13,9 +13,64 @@
 
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStyle>
+
+namespace {
+const char* const kNoPrintMemory = "No hay memoria suficiente para imprimir la imagen.";
+
+// A page of the printer's size that keeps nothing drawn on it: drawing the picture there first
+// makes the printing copy, or finds there is no memory for it, before the printer is opened.
+class DiscardingEngine : public QPaintEngine {
+public:
+    DiscardingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class DiscardingPage : public QPaintDevice {
+public:
+    DiscardingPage(QSize size, int dpi) : m_size(size), m_dpi(dpi) {}
+    ~DiscardingPage() override = default;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / (10 * m_dpi);
+        case PdmHeightMM:
+            return m_size.height() * 254 / (10 * m_dpi);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return m_dpi;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    QSize m_size;
+    int m_dpi;
+    mutable DiscardingEngine m_engine;
+};
+} // namespace
 
 CZOLVView::CZOLVView()
     : m_handleOwner([this](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
@@ -112,6 +167,30 @@ bool CZOLVView::OnPreparePrinting(CPrintInfo* pInfo)
     return DoPreparePrinting(pInfo);
 }
 
+bool CZOLVView::OnStartPrinting(CPrintInfo* pInfo)
+{
+    const CZOLVDoc* doc = GetDocument();
+    if (!doc || doc->m_dib.IsEmpty() || !pInfo || !pInfo->m_pPrinter)
+        return true;
+    QPrinter* printer = pInfo->m_pPrinter;
+    const int dpi = qMax(1, printer->resolution());
+    const QSize page = printer->pageLayout().paintRectPixels(dpi).size();
+    if (page.isEmpty())
+        return true;
+    DiscardingPage trial(page, dpi);
+    QPainter painter;
+    if (!painter.begin(&trial))
+        return true;
+    OnPrepareDC(&painter, pInfo);
+    const QSize size = doc->m_dib.GetPixelSize();
+    const bool drawn = doc->m_dib.Paint(painter, 0, 0, size.width(), size.height());
+    painter.end();
+    if (drawn)
+        return true;
+    AfxMessageBox(QString::fromUtf8(kNoPrintMemory), MB_OK | MB_ICONERROR, this);
+    return false;
+}
+
 void CZOLVView::OnPrint(QPainter* pDC, CPrintInfo* pInfo)
 {
     OnPrepareDC(pDC, pInfo);
@@ -122,7 +201,7 @@ void CZOLVView::OnPrint(QPainter* pDC, CPrintInfo* pInfo)
     if (!doc->m_dib.Paint(*pDC, 0, 0, size.width(), size.height())) {
         if (pInfo)
             pInfo->m_bContinuePrinting = false;
-        AfxMessageBox(QStringLiteral("No hay memoria suficiente para imprimir la imagen."), MB_OK | MB_ICONERROR, this);
+        AfxMessageBox(QString::fromUtf8(kNoPrintMemory), MB_OK | MB_ICONERROR, this);
     }
 }
 

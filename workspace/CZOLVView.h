@@ -26,6 +26,8 @@ public:
     // Whatever changed the document may have changed the pixels: the drawn copy is rebuilt.
     void OnUpdate(CView* pSender, LPARAM lHint, QObject* pHint) override;
     bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    // Without memory for the printing copy of the page the user is told and no page goes out.
+    bool OnStartPrinting(CPrintInfo* pInfo) override;
     // Prints as it draws; a page the picture could not be drawn on is not passed off as printed.
     void OnPrint(QPainter* pDC, CPrintInfo* pInfo) override;
     void OnBeginPrinting(QPainter* pDC, CPrintInfo* pInfo) override;
