@@ -149,6 +149,45 @@ TEST_F(FigureFrameTest, ARememberedPlaceOutOfReachComesBackIntoTheWindow)
     }
 }
 
+// Closed minimised, from the normal or the maximised state: the next one opens minimised, and
+// restored it comes back as the closed one was before it was minimised.
+TEST_F(FigureFrameTest, AWindowClosedMinimisedComesBackMinimisedAndRestoresAsItWas)
+{
+    for (const bool fromMax : {false, true}) {
+        SCOPED_TRACE(fromMax ? "from maximised" : "from normal");
+        CBezierDoc* doc = Open(1, QStringLiteral("Cuadrado"));
+        CBezierFrame* frame = FrameOf(doc);
+        frame->setGeometry(QRect(30, 40, 300, 200));
+        if (fromMax)
+            frame->showMaximized();
+        frame->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return frame->isMinimized(); }));
+        doc->OnCloseDocument();
+        EXPECT_EQ(AfxGetProfileString(kSection, QStringLiteral("Rect")), QStringLiteral("0030 0040 0330 0240"));
+        EXPECT_EQ(AfxGetProfileInt(kSection, QStringLiteral("icon"), -1), 1);
+        EXPECT_EQ(AfxGetProfileInt(kSection, QStringLiteral("max"), -1), fromMax ? 1 : 0);
+        QCoreApplication::processEvents();
+
+        CBezierDoc* next = Open(2, QStringLiteral("Triangulo"));
+        CBezierFrame* again = FrameOf(next);
+        EXPECT_TRUE(again->isMinimized());
+        again->showNormal();
+        if (fromMax) {
+            ASSERT_TRUE(WaitFor([&] { return again->isMaximized(); }));
+            again->showNormal();
+        }
+        ASSERT_TRUE(WaitFor([&] { return !again->isMinimized() && !again->isMaximized(); }));
+        EXPECT_TRUE(WaitFor([&] { return again->geometry() == QRect(30, 40, 300, 200); }))
+            << again->geometry().x() << "," << again->geometry().y() << " " << again->width() << "x" << again->height();
+        // Saved again as it stands now, normal.
+        next->OnCloseDocument();
+        EXPECT_EQ(AfxGetProfileString(kSection, QStringLiteral("Rect")), QStringLiteral("0030 0040 0330 0240"));
+        EXPECT_EQ(AfxGetProfileInt(kSection, QStringLiteral("icon"), -1), 0);
+        EXPECT_EQ(AfxGetProfileInt(kSection, QStringLiteral("max"), -1), 0);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(FigureFrameTest, OnlyTheFirstActivationRestoresThePlacement)
 {
     AfxWriteProfileString(kSection, QStringLiteral("Rect"), QStringLiteral("0050 0060 0450 0360"));
