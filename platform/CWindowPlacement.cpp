@@ -65,8 +65,9 @@ QRect OnSomeScreen(QRect rect)
 
 // A figure window's remembered rectangle, in the MDI area, that the user could not see or grab
 // (a damaged entry, or one left from a larger main window): one smaller than the frame can be
-// made by hand gets the default size, and one without enough of its title bar in the area's
-// visible part is moved wholly into it. Any other stays exactly as remembered.
+// made by hand gets the default size, one larger than all the screens is cut to the area, and
+// one without enough of its title bar in the area's visible part is moved wholly into it. Any
+// other stays exactly as remembered.
 QRect InsideMdiArea(const CMDIChildWnd* frame, QRect rect)
 {
     const QMdiArea* area = frame->mdiArea();
@@ -80,6 +81,17 @@ QRect InsideMdiArea(const CMDIChildWnd* frame, QRect rect)
     if (rect.width() < least.width() || rect.height() < least.height()) {
         rect.setSize(CWindowPlacement::DefaultRect().size().boundedTo(visible.size()).expandedTo(least));
         moved = true;
+    }
+    // Larger than all the screens together: no main window could show it, cut to the area.
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QSize desktop = primary->availableVirtualGeometry().size();
+        if (rect.width() > desktop.width() || rect.height() > desktop.height()) {
+            if (rect.width() > desktop.width())
+                rect.setWidth(qMax(visible.width(), least.width()));
+            if (rect.height() > desktop.height())
+                rect.setHeight(qMax(visible.height(), least.height()));
+            moved = true;
+        }
     }
     QStyleOptionTitleBar option;
     option.initFrom(frame);

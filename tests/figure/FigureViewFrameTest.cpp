@@ -86,7 +86,7 @@ TEST_F(FigureFrameTest, TheLastWindowClosedDecidesWhereTheNextOpens)
 // opens exactly where it was.
 TEST_F(FigureFrameTest, ARememberedPlaceOutOfReachComesBackIntoTheWindow)
 {
-    enum Outcome { Kept, Moved, Resized };
+    enum Outcome { Kept, Moved, Resized, Cut };
     struct Case {
         const char* rect;
         int max;
@@ -109,6 +109,9 @@ TEST_F(FigureFrameTest, ARememberedPlaceOutOfReachComesBackIntoTheWindow)
         {"5000 5000 5300 5200", 1, Moved},
         {"0010 0010 0011 0011", 1, Resized},
         {"0030 0040 0330 0240", 1, Kept},
+        // Larger than all the screens together (a damaged entry): cut to the area.
+        {"0010 0010 99999999 0210", 0, Cut},
+        {"0010 0010 0310 99999999", 1, Cut},
     };
     QMdiArea* area = app.MainFrame()->GetMdiArea();
     const QRect visible = area->viewport()->rect();
@@ -135,6 +138,11 @@ TEST_F(FigureFrameTest, ARememberedPlaceOutOfReachComesBackIntoTheWindow)
             EXPECT_TRUE(visible.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
                                                  << shown.height();
             EXPECT_EQ(shown.size(), stored.size());
+            break;
+        case Cut:
+            EXPECT_TRUE(visible.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                                 << shown.height();
+            EXPECT_EQ(shown.size(), stored.size().boundedTo(visible.size()));
             break;
         case Resized:
             EXPECT_TRUE(visible.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
