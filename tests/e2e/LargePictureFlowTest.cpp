@@ -7,22 +7,15 @@
 #include "platform/CWinApp.h"
 #include "resources/resource.h"
 #include "support/BmpBuilder.h"
+#include "support/SqueezedChild.h"
 #include "workspace/CZOLVDoc.h"
 #include "workspace/CZOLVView.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <fstream>
-#include <string>
-
-#include <sys/resource.h>
 
 using namespace e2e;
 
@@ -181,48 +174,6 @@ TEST_F(LargePictureFlow, LargeAndLongPicturesGiveTheDetectorsOwnResult)
     }
 }
 
-// An address-space limit makes real allocations fail; the sanitizers' allocators reserve
-// their own and stop the program instead, so there the limit means nothing.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kLimitsAddressSpace = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kLimitsAddressSpace = false;
-#else
-constexpr bool kLimitsAddressSpace = true;
-#endif
-#else
-constexpr bool kLimitsAddressSpace = true;
-#endif
-
-long VirtualKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stol(line.substr(7));
-    }
-    return -1;
-}
-
-// Lowers the soft address-space limit for as long as it lives.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(long kb)
-    {
-        getrlimit(RLIMIT_AS, &m_previous);
-        rlimit low = m_previous;
-        low.rlim_cur = rlim_t(kb) * 1024;
-        m_ok = setrlimit(RLIMIT_AS, &low) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_previous); }
-    bool Ok() const { return m_ok; }
-
-private:
-    rlimit m_previous{};
-    bool m_ok = false;
-};
-
 // The drawing copy of a large picture could not be made: the window still shows its part, and
 // a print that cannot be made says why instead of passing an empty page off as the picture.
 // Runs in a child (below).
@@ -267,68 +218,20 @@ TEST_F(LargePictureFlow, InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo)
     EXPECT_FALSE(ImagesOf(ReadBytes(Printer()->outputFileName())).isEmpty());
 }
 
-// Runs the child above on a screen of the given scale factor, empty for the one Qt takes.
-void ExpectLowMemoryChildPasses(const char* scale)
-{
-    if (qEnvironmentVariableIsSet("ZOLV_LOW_MEMORY_CHILD"))
-        GTEST_SKIP() << "already the child";
-    if (!kLimitsAddressSpace)
-        GTEST_SKIP() << "the sanitizers' allocators do not fail softly";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZOLV_LOW_MEMORY_CHILD", "1");
-    if (*scale)
-        env.insert("QT_SCALE_FACTOR", scale);
-    // Squeezed this tight, whatever else allocates at that moment (Qt's own caches, a thread
-    // the print dialog starts, more of it on a loaded machine) may fail first, and Qt's code
-    // ends the process on it, or leaves a thread waiting for ever. A child that ends or sticks
-    // so before any check failed is tried again; a check that failed fails the test at once.
-    QByteArray output;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        // New threads take the stack limit as their stack size: small stacks still fit in the
-        // squeeze where the usual 8 MB ones do not, and a thread that cannot start is what leaves
-        // Qt waiting.
-        child.setChildProcessModifier([] {
-            const rlimit stack{2 * 1024 * 1024, 2 * 1024 * 1024};
-            setrlimit(RLIMIT_STACK, &stack);
-        });
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=LargePictureFlow.InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo"});
-        QElapsedTimer clock;
-        clock.start();
-        while (child.state() != QProcess::NotRunning && clock.elapsed() < 45000)
-            child.waitForFinished(1000);
-        const bool stuck = child.state() != QProcess::NotRunning;
-        if (stuck) {
-            child.kill();
-            child.waitForFinished(10000);
-        }
-        const QByteArray got = child.readAll();
-        output += QByteArray("\n--- attempt ") + QByteArray::number(attempt) + " ---\n" + got;
-        if (stuck) {
-            output += "\n(the child stuck and was stopped after 45 s)";
-            continue;
-        }
-        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-            && got.contains("[  PASSED  ] 1 test."))
-            return;
-        if (got.contains("Failure") || got.contains("[  FAILED  ]") || got.contains("[  SKIPPED ]"))
-            break;
-    }
-    ADD_FAILURE() << output.toStdString();
-}
+constexpr char kChild[] = "ZOLV_LOW_MEMORY_CHILD";
+constexpr char kChildTest[] = "LargePictureFlow.InAChildWithoutMemoryForTheDrawingCopyPrintingSaysSo";
 
 TEST(LargePictureLowMemory, PrintingAPictureThatCannotBeDrawnSaysSo)
 {
-    ExpectLowMemoryChildPasses("");
+    ZOLV_SKIP_UNLESS_SQUEEZING(kChild);
+    ExpectSqueezedChildPasses(kChild, QString::fromLatin1(kChildTest));
 }
 
 // There the painter is scaled by the screen's density.
 TEST(LargePictureLowMemory, OnADenseScreenTheWindowStillShowsThePicture)
 {
-    ExpectLowMemoryChildPasses("2");
+    ZOLV_SKIP_UNLESS_SQUEEZING(kChild);
+    ExpectSqueezedChildPasses(kChild, QString::fromLatin1(kChildTest), {QStringLiteral("QT_SCALE_FACTOR=2")});
 }
 
 } // namespace

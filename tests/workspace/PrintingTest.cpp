@@ -3,6 +3,7 @@
 #include "PictureFixture.h"
 #include "platform/MessageBoxPresenter.h"
 #include "resource.h"
+#include "support/SqueezedChild.h"
 #include "support/WaitFor.h"
 #include "workspace/CRecognitionJob.h"
 
@@ -15,18 +16,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <fstream>
 #include <functional>
-#include <string>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -292,42 +287,6 @@ TEST_F(Printing, DuringARunThePictureAndAfterItTheOutlines)
     EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }));
 }
 
-// The sanitizers' allocators end the program instead of failing an allocation.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kCanSqueeze = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kCanSqueeze = false;
-#else
-constexpr bool kCanSqueeze = true;
-#endif
-#else
-constexpr bool kCanSqueeze = true;
-#endif
-
-// Lets the process reserve no more than `spareMb` beyond what it holds now, while it lives.
-class AddressSpaceSqueeze {
-public:
-    explicit AddressSpaceSqueeze(long spareMb)
-    {
-        long kb = -1;
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0)
-                kb = std::stol(line.substr(7));
-        getrlimit(RLIMIT_AS, &m_previous);
-        rlimit low = m_previous;
-        low.rlim_cur = rlim_t(kb + spareMb * 1024) * 1024;
-        m_ok = kb > 0 && setrlimit(RLIMIT_AS, &low) == 0;
-    }
-    ~AddressSpaceSqueeze() { setrlimit(RLIMIT_AS, &m_previous); }
-    bool Ok() const { return m_ok; }
-
-private:
-    rlimit m_previous{};
-    bool m_ok = false;
-};
-
 // No memory for the printing copy of the picture: the user is told, and the job is given up
 // before its page, so that no blank page comes out of the printer, the file or the preview.
 // With memory back the same print holds the picture. Runs in a child (below).
@@ -343,7 +302,7 @@ TEST_F(Printing, InAChildWithoutMemoryForThePrintingCopyNoPageGoesOut)
     {
         // The window's drawing copy goes, and a new one no longer fits; nor does the page's part.
         doc->m_dib.BitsChanged();
-        AddressSpaceSqueeze squeeze(48);
+        AddressSpaceLimit squeeze(VirtualKb() + 48 * 1024);
         ASSERT_TRUE(squeeze.Ok());
         Main()->RouteCommand(ID_FILE_PRINT_DIRECT);
         EXPECT_EQ(Messages().Texts(), QStringList{noMemory}) << "direct";
@@ -377,34 +336,9 @@ TEST_F(Printing, InAChildWithoutMemoryForThePrintingCopyNoPageGoesOut)
 
 TEST(PrintingLowMemory, NoPageGoesOutWhenThePrintingCopyDoesNotFit)
 {
-    if (qEnvironmentVariableIsSet("ZOLV_PRINT_SQUEEZE_CHILD"))
-        GTEST_SKIP() << "already the child";
-    if (!kCanSqueeze)
-        GTEST_SKIP() << "the sanitizers' allocators do not fail softly";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZOLV_PRINT_SQUEEZE_CHILD", "1");
-    // Whatever else allocates under the squeeze may fail first, and the toolkit ends the process
-    // on it: a child that ends so before any check failed is tried again.
-    QByteArray output;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=Printing.InAChildWithoutMemoryForThePrintingCopyNoPageGoesOut"});
-        if (!child.waitForFinished(60000)) {
-            child.kill();
-            child.waitForFinished(10000);
-            output = child.readAll() + "\n(the child stuck and was stopped after 60 s)";
-            continue;
-        }
-        output = child.readAll();
-        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test."))
-            return;
-        if (output.contains("Failure") || output.contains("[  FAILED  ]") || output.contains("[  SKIPPED ]"))
-            break;
-    }
-    ADD_FAILURE() << output.toStdString();
+    ZOLV_SKIP_UNLESS_SQUEEZING("ZOLV_PRINT_SQUEEZE_CHILD");
+    ExpectSqueezedChildPasses("ZOLV_PRINT_SQUEEZE_CHILD",
+        QStringLiteral("Printing.InAChildWithoutMemoryForThePrintingCopyNoPageGoesOut"));
 }
 
 // The figure editor does not print: its print items and Ctrl+P do nothing at all.
