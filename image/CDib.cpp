@@ -200,6 +200,36 @@ const CDib::BYTE* CDib::GetColorTable() const
     return IsEmpty() ? nullptr : m_pInfo + Field32(0);
 }
 
+bool CDib::CompleteColorTable()
+{
+    if (IsEmpty() || GetBitsPerPixel() != 8)
+        return true;
+    const std::uint32_t entries = GetPaletteEntryCount();
+    if (entries >= 256)
+        return true;
+    const std::uint32_t headerSize = Field32(0);
+    const std::uint32_t tableEnd = headerSize + 4 * entries;
+    // Reading made sure the table lies inside the block; whatever follows it moves along.
+    const std::uint32_t rest = m_nInfoSize - tableEnd;
+    const std::uint32_t size = headerSize + 4 * 256 + rest;
+    BYTE* info = new (std::nothrow) BYTE[size];
+    if (!info)
+        return false;
+    std::memcpy(info, m_pInfo, tableEnd);
+    for (std::uint32_t i = entries; i < 256; ++i) {
+        BYTE* entry = info + headerSize + 4 * i;
+        entry[0] = entry[1] = entry[2] = 0xFF;
+        entry[3] = 0;
+    }
+    std::memcpy(info + headerSize + 4 * 256, m_pInfo + tableEnd, rest);
+    delete[] m_pInfo;
+    m_pInfo = info;
+    m_nInfoSize = size;
+    SetField32(32, 256);
+    m_image = QImage();
+    return true;
+}
+
 bool CDib::LoadFromPath(const QString& path, QIODevice::OpenMode flags)
 {
     Release();

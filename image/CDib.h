@@ -50,6 +50,11 @@ public:
     std::uint32_t GetInfoSize() const { return m_nInfoSize; }
     // The colour table, where it stands after the header; null when empty.
     const BYTE* GetColorTable() const;
+    // An 8-bit picture whose colour table stops short of 256 entries gets the missing ones,
+    // white, after its own (kept as they are); anything else is left untouched. For pixels
+    // written beyond the table, such as the background of an edge map. False, with the picture
+    // unchanged, when memory ran out.
+    bool CompleteColorTable();
     // Whoever writes into m_pBits calls this so that the next Paint shows the new pixels.
     void BitsChanged() { m_image = QImage(); }
     // The picture as an image, top row first (built once, kept until the pixels change).

@@ -40,9 +40,11 @@ void CEdgeDetector::FreeFloatImage(float** image)
 
 bool CEdgeDetector::Progress(int percent, const char* stage) const
 {
-    if (m_hWndProgress.IsNull())
-        return StopRequested();
-    const bool cancel =
-        m_hWndProgress.Send(WM_RECOG_PROGRESS, static_cast<WPARAM>(percent), reinterpret_cast<LPARAM>(stage)) != 0;
-    return cancel || StopRequested();
+    const bool stop = (!m_hWndProgress.IsNull()
+                          && m_hWndProgress.Send(WM_RECOG_PROGRESS, static_cast<WPARAM>(percent),
+                                                 reinterpret_cast<LPARAM>(stage)) != 0)
+        || StopRequested();
+    if (stop)
+        m_bStopAnswered.store(true, std::memory_order_relaxed);
+    return stop;
 }

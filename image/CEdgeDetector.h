@@ -34,6 +34,9 @@ public:
     // need not be finished first. Such a run ends as stopped at its next stage, as a cancel would.
     void RequestStop() { m_bStopRequested.store(true, std::memory_order_relaxed); }
     bool StopRequested() const { return m_bStopRequested.load(std::memory_order_relaxed); }
+    // A progress point of the run answered "stop" (a cancel, a closed window or a stop request).
+    // A run that returned false without one ran out of memory. Read after the run has ended.
+    bool StopAnswered() const { return m_bStopAnswered.load(std::memory_order_relaxed); }
 
 protected:
     // Sends WM_RECOG_PROGRESS when a progress window is set; true when it asked to cancel or a
@@ -42,4 +45,5 @@ protected:
 
 private:
     std::atomic<bool> m_bStopRequested{false};
+    mutable std::atomic<bool> m_bStopAnswered{false};
 };

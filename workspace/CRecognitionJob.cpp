@@ -87,12 +87,21 @@ bool CRecognitionJob::CopyFrom(const CDib& dib)
     return true;
 }
 
-bool CRecognitionJob::CopyTo(CDib& dib) const
+bool CRecognitionJob::CopyTo(CDib& dib, bool* outOfMemory) const
 {
+    if (outOfMemory)
+        *outOfMemory = false;
     int width = 0;
     int height = 0;
     if (!PictureRows(dib, width, height) || width != m_nWidth || height != m_nRows)
         return false;
+    // The background is index 255: beyond a short table it would show black, as the whole
+    // picture then would.
+    if (!dib.CompleteColorTable()) {
+        if (outOfMemory)
+            *outOfMemory = true;
+        return false;
+    }
     for (int i = 0; i < m_nRows; ++i)
         std::memcpy(dib.m_pBits + std::size_t(dib.m_nLastRow - i) * std::size_t(dib.m_nStride), m_pRows[i],
                     std::size_t(m_nWidth));

@@ -28,9 +28,11 @@ public:
     // Copies an 8-bit picture in, top row first, each row found through the stride. False when
     // the picture is not a whole 8-bit one or memory ran out.
     bool CopyFrom(const CDib& dib);
-    // Writes the rows back (the padding bytes keep their values). False, writing nothing, when
-    // the picture no longer has the matrix's size (it was read again meanwhile).
-    bool CopyTo(CDib& dib) const;
+    // Writes the rows back (the padding bytes keep their values); a colour table too short for
+    // the edge map's background is completed first. False, writing nothing, when the picture no
+    // longer has the matrix's size (it was read again meanwhile), or when memory ran out for the
+    // table (then *outOfMemory is set).
+    bool CopyTo(CDib& dib, bool* outOfMemory = nullptr) const;
 
     // Runs the detector on a new worker thread, which posts WM_RECOG_DONE (wParam: the result)
     // to m_hWndTarget when it ends. False when no thread could be started: the job is then the

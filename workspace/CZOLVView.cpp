@@ -279,13 +279,21 @@ LRESULT CZOLVView::OnRecognitionDone(WPARAM wParam, LPARAM)
     // A picture read again with another size in the meantime keeps what it now holds.
     // Every window on the picture repaints, not only this one: another window on the same
     // document would otherwise go on showing the picture as it was.
-    if (wParam != 0 && GetDocument() && m_pJob->CopyTo(GetDocument()->m_dib))
+    bool outOfMemory = false;
+    if (wParam != 0 && GetDocument() && m_pJob->CopyTo(GetDocument()->m_dib, &outOfMemory))
         GetDocument()->UpdateAllViews(nullptr);
+    // A detector that stopped without being asked to ran out of memory.
+    const CEdgeDetector* detector = m_pJob->m_pDetector;
+    if (wParam == 0 && detector && !detector->StopAnswered() && !detector->StopRequested())
+        outOfMemory = true;
     delete m_pJob->m_pDetector;
     m_pJob->m_pDetector = nullptr;
     CRecognitionJob::Release(m_pJob);
     m_pJob = nullptr;
     m_progressDlg.EndRun();
+    // Told only now that the run is over, like every other lack of memory.
+    if (outOfMemory)
+        AfxMessageBox(QStringLiteral("No hay memoria suficiente para reconocer la imagen."), MB_OK | MB_ICONERROR, this);
     return 0;
 }
 

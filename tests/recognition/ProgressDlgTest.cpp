@@ -88,22 +88,58 @@ TEST_F(ProgressDialog, ProgressMessagesMoveTheBarAddLinesAndAnswerTheCancelReque
     EXPECT_EQ(first->windowTitle(), "y");
 }
 
-TEST_F(ProgressDialog, EnterCancelsFromAnyControlEscapeAndCloseOnlyHide)
+// Enter presses the focused button, as a dialog's push buttons take Enter while they have the
+// keyboard; from the report (or with no button focused) it presses the default, "Cancelar".
+TEST_F(ProgressDialog, EnterPressesTheFocusedButtonOrCancelsEscapeAndCloseOnlyHide)
 {
     dlg.Start(&owner, "x");
-    QTest::keyClick(dlg.m_report, Qt::Key_Return);
-    EXPECT_TRUE(dlg.m_bCancelRequested);
-    EXPECT_TRUE(dlg.ReportText().isEmpty()) << "Enter does not go into the report";
+    QDialog* wnd = dlg.GetWindow();
+    wnd->activateWindow();
+    ASSERT_TRUE(WaitFor([wnd] { return wnd->isActiveWindow(); }));
+
+    struct Case {
+        const char* focus;
+        int key;
+        bool cancels;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"report", Qt::Key_Return, true, false},
+        {"report", Qt::Key_Enter, true, false},
+        {"keep", Qt::Key_Return, false, true},
+        {"keep", Qt::Key_Enter, false, true},
+        {"cancel", Qt::Key_Return, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
+        dlg.Start(&owner, "x");
+        ASSERT_EQ(dlg.GetWindow(), wnd);
+        dlg.m_bKeepOpen = false;
+        dlg.KeepButton()->setText("&Mantener");
+        QWidget* target = std::string(c.focus) == "report" ? static_cast<QWidget*>(dlg.m_report.data())
+            : std::string(c.focus) == "keep"             ? static_cast<QWidget*>(dlg.KeepButton())
+                                                          : static_cast<QWidget*>(dlg.CancelButton());
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([target] { return QApplication::focusWidget() == target; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key));
+        EXPECT_EQ(dlg.m_bCancelRequested, c.cancels);
+        EXPECT_EQ(dlg.m_bKeepOpen, c.keeps);
+        EXPECT_EQ(dlg.KeepButton()->text(), c.keeps ? "Cerrar auto." : "&Mantener");
+        EXPECT_TRUE(dlg.ReportText().isEmpty()) << "Enter does not go into the report";
+        EXPECT_TRUE(wnd->isVisible());
+    }
+    // Once the focus has left "Mantener", "Cancelar" is the default again.
+    dlg.KeepButton()->setFocus(Qt::TabFocusReason);
+    dlg.m_report->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(dlg.CancelButton()->isDefault());
+    EXPECT_FALSE(dlg.KeepButton()->isDefault());
+
     // Tab goes on to the next control, as in any dialog; it is not typed into the report.
+    dlg.Start(&owner, "x");
     dlg.m_report->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(dlg.m_report, Qt::Key_Tab);
     EXPECT_TRUE(dlg.ReportText().isEmpty());
     EXPECT_NE(QApplication::focusWidget(), dlg.m_report.data());
-
-    dlg.Start(&owner, "x");
-    QTest::keyClick(dlg.KeepButton(), Qt::Key_Enter);
-    EXPECT_TRUE(dlg.m_bCancelRequested);
-    EXPECT_FALSE(dlg.m_bKeepOpen);
 
     dlg.Start(&owner, "x");
     QTest::keyClick(dlg.GetWindow(), Qt::Key_Escape);

@@ -5,6 +5,7 @@
 #include "detect/DetectorPrototypes.h"
 #include "dictionary/CImageBar.h"
 #include "platform/CDocTemplate.h"
+#include "platform/core/MessageBox.h"
 #include "resource.h"
 #include "samples/SamplePictures.h"
 #include "support/AllocFailer.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <pthread.h>
 #include <vector>
 
@@ -702,6 +704,243 @@ TEST_F(RecognitionView, TheResultShowsInEveryWindowOfThePicture)
     EXPECT_TRUE(WaitFor([&] { return qGray(OnScreen(first).pixel(inside)) == now; }));
     EXPECT_TRUE(WaitFor([&] { return qGray(OnScreen(second).pixel(inside)) == now; }))
         << "the other window still shows the picture before the run";
+}
+
+} // namespace
+
+namespace {
+
+// Memory running out in the detector ends the run as a stop would, and the user is told once the
+// run is over; a cancelled run says nothing.
+TEST_F(RecognitionView, ADetectorOutOfMemoryIsToldOnceTheRunHasEnded)
+{
+    struct Case {
+        const char* what;
+        int canny;
+        bool progress;
+        bool keep;
+    };
+    const Case cases[] = {
+        {"Shen-Castan with progress", 0, true, false},
+        {"Shen-Castan without progress", 0, false, false},
+        {"Shen-Castan, window kept", 0, true, true},
+        {"Canny with progress", 1, true, false},
+        {"Canny without progress", 1, false, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_bCannySelected = c.canny;
+        g_bShowProgress = c.progress;
+        app.Messages().Clear();
+        CZOLVView* view = Open(QStringLiteral("poca-%1.bmp").arg(++index),
+                               GreyBmp8(37, 23, [](int r, int c) { return std::uint8_t(r < 12 && c < 20 ? 30 : 210); }));
+        ASSERT_TRUE(view);
+        CDib& dib = view->GetDocument()->m_dib;
+        const QByteArray before = PixelBlock(dib);
+        const QByteArray info(reinterpret_cast<const char*>(dib.m_pInfo), qsizetype(dib.GetInfoSize()));
+        // What the job's own copy of the picture takes; the detector's first allocation follows.
+        int jobAllocations = 0;
+        {
+            AllocFailer counting(1 << 30);
+            std::unique_ptr<CRecognitionJob> job(CRecognitionJob::Prepare(dib, CWindowHandle()));
+            ASSERT_TRUE(job);
+            jobAllocations = AllocFailer::Count();
+        }
+
+        // What the window looks like when the message comes.
+        struct AtMessage {
+            bool running = true;
+            bool progressShown = false;
+        } at;
+        MessageBoxPresenter recorder = SetMessageBoxPresenter([&](const MessageBoxRequest& request) {
+            at.running = view->m_pJob != nullptr;
+            at.progressShown = view->m_progressDlg.GetWindow() != nullptr;
+            return recorder ? recorder(request) : IDOK;
+        });
+        {
+            AllocFailer fail(jobAllocations, true);
+            Recognize(view);
+            ASSERT_TRUE(view->m_pJob);
+            if (c.keep)
+                QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
+            ASSERT_TRUE(Finished(view));
+            EXPECT_GT(AllocFailer::Count(), jobAllocations) << "the detector asked for memory";
+        }
+        SetMessageBoxPresenter(recorder);
+
+        ASSERT_EQ(app.Messages().Count(), 1);
+        EXPECT_EQ(app.Messages().Last().text, "No hay memoria suficiente para reconocer la imagen.");
+        EXPECT_EQ(app.Messages().Last().caption, AfxGetAppTitle());
+        EXPECT_FALSE(AfxGetAppTitle().isEmpty());
+        EXPECT_EQ(app.Messages().Last().type & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_FALSE(at.running) << "told after the run has ended";
+        EXPECT_EQ(at.progressShown, c.keep) << "the window has ended as for a stop";
+        EXPECT_EQ(view->m_progressDlg.GetWindow() != nullptr, c.keep);
+        EXPECT_EQ(PixelBlock(dib), before);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(dib.m_pInfo), qsizetype(dib.GetInfoSize())), info);
+        EXPECT_FALSE(view->GetDocument()->IsModified());
+
+        // With memory back the same picture is recognised, without a word.
+        app.Messages().Clear();
+        Recognize(view);
+        ASSERT_TRUE(Finished(view));
+        EXPECT_EQ(app.Messages().Count(), 0);
+        EXPECT_NE(PixelBlock(dib), before);
+        view->GetDocument()->OnCloseDocument();
+    }
+}
+
+TEST_F(RecognitionView, ACancelledRunSaysNothing)
+{
+    for (int canny : {0, 1}) {
+        SCOPED_TRACE(canny);
+        g_bCannySelected = canny;
+        app.Messages().Clear();
+        CZOLVView* view = Open(QStringLiteral("Img1-%1.bmp").arg(canny), Img1Bytes());
+        ASSERT_TRUE(view);
+        const QByteArray before = PixelBlock(view->GetDocument()->m_dib);
+        Recognize(view);
+        ASSERT_TRUE(view->m_progressDlg.CancelButton());
+        QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(Finished(view));
+        QApplication::processEvents();
+        EXPECT_EQ(app.Messages().Count(), 0);
+        EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
+    }
+}
+
+// The colours a picture's table gives, index by index.
+QList<QRgb> TableOf(const CDib& dib)
+{
+    QList<QRgb> colors;
+    const CDib::BYTE* t = dib.GetColorTable();
+    for (std::uint32_t i = 0; i < dib.GetPaletteEntryCount(); ++i)
+        colors.append(qRgb(t[4 * i + 2], t[4 * i + 1], t[4 * i]));
+    return colors;
+}
+
+// Every pixel of the image in the colour the picture's own table gives its index.
+::testing::AssertionResult ShowsIndices(const QImage& image, const CDib& dib, const QList<QRgb>& table)
+{
+    const QSize size = dib.GetPixelSize();
+    if (image.width() < size.width() || image.height() < size.height())
+        return ::testing::AssertionFailure() << "image too small";
+    for (int r = 0; r < size.height(); ++r)
+        for (int c = 0; c < size.width(); ++c) {
+            const int index = dib.m_pBits[std::size_t(dib.m_nLastRow - r) * dib.m_nStride + c];
+            const QRgb want = index < table.size() ? table[index] : qRgb(0, 0, 0);
+            if (image.pixel(c, r) != want)
+                return ::testing::AssertionFailure() << "pixel " << c << "," << r << " index " << index << " shows "
+                                                     << std::hex << image.pixel(c, r) << " for " << want;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// A table that stops before index 255 (image tools write only the colours used) gets the rest,
+// white, so that the background of the outlines is white on screen, in memory and when saved.
+// A full table is left byte for byte.
+TEST_F(RecognitionView, TheOutlinesShowWhateverTheLengthOfTheColourTable)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t headerSize;
+        int entries;          // in the file's table
+        std::uint32_t colorsUsed;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"sixteen.bmp", 40, 16, 16, true},
+        {"two.bmp", 40, 2, 2, true},
+        {"v4sixteen.bmp", 108, 16, 16, true},
+        {"full.bmp", 40, 256, 0, false},
+        {"fullcounted.bmp", 40, 256, 256, false},
+    };
+    g_bShowProgress = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.Messages().Clear();
+        const int w = 40, h = 30;
+        BmpFields f;
+        f.width = w;
+        f.height = h;
+        f.headerSize = c.headerSize;
+        f.colorsUsed = c.colorsUsed;
+        for (int i = 0; i < c.entries; ++i) {
+            const int g = i * 255 / (c.entries - 1);
+            f.palette.append(qRgb(g, g / 2, g)); // not a grey ramp: entries must stay as they were
+        }
+        const int dark = 0, light = c.entries - 1;
+        f.pixels = PixelBlock8(w, h, [&](int r, int col) { return std::uint8_t(r > 8 && r < 22 && col > 10 && col < 30 ? dark : light); });
+        CZOLVView* view = Open(c.name, BuildBmp(f));
+        ASSERT_TRUE(view);
+        CDib& dib = view->GetDocument()->m_dib;
+        const QList<QRgb> original = TableOf(dib);
+        ASSERT_EQ(original.size(), c.entries);
+        const QByteArray infoBefore(reinterpret_cast<const char*>(dib.m_pInfo), qsizetype(dib.GetInfoSize()));
+        const QByteArray header = infoBefore.left(int(c.headerSize));
+
+        Recognize(view);
+        ASSERT_TRUE(Finished(view));
+        EXPECT_EQ(app.Messages().Count(), 0);
+        bool edge = false, background = false;
+        for (int r = 0; r < h; ++r)
+            for (int col = 0; col < w; ++col) {
+                const int v = dib.m_pBits[std::size_t(dib.m_nLastRow - r) * dib.m_nStride + col];
+                ASSERT_TRUE(v == 0 || v == 255) << v;
+                (v == 0 ? edge : background) = true;
+            }
+        ASSERT_TRUE(edge && background);
+        if (c.grows) {
+            // The user's view of it: the background is white, not as black as the outlines.
+            QApplication::processEvents();
+            const QImage shown = view->viewport()->grab().toImage();
+            int whites = 0;
+            for (int r = 0; r < h; ++r)
+                for (int col = 0; col < w; ++col)
+                    whites += dib.m_pBits[std::size_t(dib.m_nLastRow - r) * dib.m_nStride + col] == 255
+                        && shown.pixel(col, r) == qRgb(255, 255, 255);
+            EXPECT_GT(whites, w * h / 2);
+        }
+
+        const QList<QRgb> table = TableOf(dib);
+        ASSERT_EQ(table.size(), 256);
+        EXPECT_EQ(table.mid(0, c.entries), original) << "the picture's own entries stay";
+        for (int i = c.entries; i < 256; ++i)
+            ASSERT_EQ(table[i], qRgb(255, 255, 255)) << "entry " << i;
+        const QByteArray infoAfter(reinterpret_cast<const char*>(dib.m_pInfo), qsizetype(dib.GetInfoSize()));
+        if (!c.grows) {
+            EXPECT_EQ(infoAfter, infoBefore) << "a full table is not touched";
+        } else {
+            // The header is the file's but for the count of colours, now the whole table.
+            EXPECT_EQ(Get32(infoAfter, 32), 256u);
+            QByteArray expectedHeader = header;
+            Put32(expectedHeader, 32, 256);
+            EXPECT_EQ(infoAfter.left(int(c.headerSize)), expectedHeader);
+        }
+        EXPECT_TRUE(ShowsIndices(dib.GetImage(), dib, table));
+        QApplication::processEvents();
+        EXPECT_TRUE(ShowsIndices(view->viewport()->grab().toImage(), dib, table)) << "on screen";
+
+        // Saved and read again, by the program and by another reader, the outlines stay.
+        const QString saved = dir.filePath(QStringLiteral("saved-%1").arg(c.name));
+        ASSERT_TRUE(view->GetDocument()->OnSaveDocument(saved));
+        CDib reread;
+        ASSERT_TRUE(reread.LoadFromPath(saved));
+        EXPECT_EQ(TableOf(reread), table);
+        EXPECT_EQ(PixelBlock(reread), PixelBlock(dib));
+        const QImage other(saved);
+        ASSERT_FALSE(other.isNull());
+        EXPECT_TRUE(ShowsIndices(other.convertToFormat(QImage::Format_RGB32), dib, table));
+
+        // "Restaurar imagen" brings the file back as it stands, table and all.
+        view->GetDocument()->OnRestoreImage();
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(dib.m_pInfo), qsizetype(dib.GetInfoSize())), infoBefore);
+        QApplication::processEvents();
+        EXPECT_TRUE(ShowsIndices(view->viewport()->grab().toImage(), dib, original));
+        EXPECT_EQ(app.Messages().Count(), 0);
+        view->GetDocument()->OnCloseDocument();
+    }
 }
 
 } // namespace
