@@ -8,7 +8,9 @@
 #include "detect/CDetectorDlg.h"
 #include "detect/CShen.h"
 #include "detect/DetectorPrototypes.h"
+#include "platform/core/MessageBox.h"
 #include "resources/resource.h"
+#include "support/AllocFailer.h"
 #include "support/AppFixture.h"
 #include "support/BmpBuilder.h"
 #include "support/TempDictionary.h"
@@ -410,6 +412,94 @@ TEST_F(RecognitionFlow, LeavingTheProgramDuringARun)
     EXPECT_EQ(m_app.Messages().Count(), 0) << "pictures never ask";
     ASSERT_TRUE(WaitFor([&] { return frame.isNull(); }));
     ASSERT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 30000));
+}
+
+// A picture from an image tool that wrote only the sixteen greys it uses: after "Reconocer" the
+// window shows black outlines on white, "Restaurar imagen" brings back the picture the file
+// holds, and "Guardar como..." writes the outlines so that they read back the same.
+TEST_F(RecognitionFlow, ASixteenGreyPictureShowsAndSavesItsOutlines)
+{
+    QTemporaryDir dir;
+    const int w = 120, h = 90;
+    BmpFields f;
+    f.width = w;
+    f.height = h;
+    f.colorsUsed = 16;
+    for (int i = 0; i < 16; ++i)
+        f.palette.append(qRgb(i * 17, i * 17, i * 17));
+    f.pixels = PixelBlock8(w, h, [](int r, int c) { return std::uint8_t(r > 20 && r < 70 && c > 30 && c < 90 ? 3 : 12); });
+    const QString path = dir.filePath("dieciseis.bmp");
+    ASSERT_TRUE(WriteBytes(path, BuildBmp(f)));
+    CZOLVView* view = OpenPicture(path);
+    ASSERT_TRUE(view);
+    const Grey original = PictureOf(view->GetDocument()->m_dib);
+
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 30000));
+    const Grey now = PictureOf(view->GetDocument()->m_dib);
+    ASSERT_TRUE(IsEdgeMap(now));
+    EXPECT_TRUE(ShowsPicture(view, now)) << "edges black, background white";
+
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+    EXPECT_TRUE(PictureOf(view->GetDocument()->m_dib) == original);
+    EXPECT_EQ(view->GetDocument()->m_dib.GetPaletteEntryCount(), 16u) << "the file's own table";
+    QApplication::processEvents();
+    const QImage shown = Shown(view);
+    EXPECT_EQ(shown.pixel(5, 5), qRgb(12 * 17, 12 * 17, 12 * 17));
+    EXPECT_EQ(shown.pixel(60, 45), qRgb(3 * 17, 3 * 17, 3 * 17));
+
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 30000));
+    EXPECT_TRUE(PictureOf(view->GetDocument()->m_dib) == now);
+    const QString saved = dir.filePath("contornos.bmp");
+    {
+        FileDialogAnswer answer(saved);
+        ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "Guardar c&omo..."));
+        EXPECT_EQ(answer.Requests().size(), 1);
+    }
+    QImage file(saved);
+    ASSERT_FALSE(file.isNull()) << "another reader takes the saved file";
+    file = file.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(file.size(), QSize(w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(file.pixel(x, y), qRgb(now.at(x, y), now.at(x, y), now.at(x, y))) << x << "," << y;
+    // The window now stands for the saved file, which restoring reads as it was written.
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+    EXPECT_TRUE(PictureOf(view->GetDocument()->m_dib) == now);
+    EXPECT_TRUE(ShowsPicture(view, now));
+    EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
+}
+
+// The detector running out of memory: the picture stays, the progress window goes as after a
+// cancel, and then the user is told. Once memory is back, the same picture is recognised.
+TEST_F(RecognitionFlow, ADetectorOutOfMemoryIsTold)
+{
+    CZOLVView* view = OpenPicture(Sample("Img1.bmp"));
+    ASSERT_TRUE(view);
+    const Grey original = PictureOf(view->GetDocument()->m_dib);
+    // The job's own copy of the picture: its row array and one block per row.
+    const int jobAllocations = 1 + original.height;
+    {
+        AllocFailer fail(jobAllocations, true);
+        ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+        QPointer<QDialog> progress = view->m_progressDlg.GetWindow();
+        ASSERT_TRUE(progress);
+        ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 30000));
+        EXPECT_GT(AllocFailer::Count(), jobAllocations);
+        EXPECT_TRUE(progress.isNull());
+    }
+    ASSERT_EQ(m_app.Messages().Count(), 1);
+    EXPECT_EQ(m_app.Messages().Last().text, "No hay memoria suficiente para reconocer la imagen.");
+    EXPECT_EQ(m_app.Messages().Last().caption, AfxGetAppTitle());
+    EXPECT_TRUE(PictureOf(view->GetDocument()->m_dib) == original);
+    EXPECT_TRUE(ShowsPicture(view, original));
+
+    m_app.Messages().Clear();
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(WaitFor([&] { return RunFinished(view); }, 60000));
+    EXPECT_TRUE(IsEdgeMap(PictureOf(view->GetDocument()->m_dib)));
+    EXPECT_EQ(m_app.Messages().Count(), 0);
 }
 
 } // namespace
