@@ -22,7 +22,8 @@ public:
         m_ui.setupUi(this);
         setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         setModal(false);
-        // Enter in the report presses the default button, as it does everywhere else here.
+        // Enter in the report presses the default button ("Cancelar"); a focused button takes
+        // Enter itself, being auto-default.
         m_ui.report->installEventFilter(this);
         connect(m_ui.buttonCancelRun, &QPushButton::clicked, this, [this] { m_dlg->OnCancelRun(); });
         connect(m_ui.buttonKeep, &QPushButton::clicked, this, [this] { m_dlg->OnKeepToggle(); });
