@@ -105,6 +105,7 @@ CRecordset::CRecordset() = default;
 CRecordset::~CRecordset()
 {
     Close();
+    m_statements.clear(); // no statement may outlive its connection
     if (m_connectionName.isEmpty())
         return;
     {
@@ -262,20 +263,22 @@ void CRecordset::CheckFits(const Field& f, const QVariant& v) const
 
 void CRecordset::ReadRow(qint64 rowid, std::vector<QVariant>& row)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(SelectList(), TableName())))
-        ThrowError(q.lastError());
-    q.addBindValue(rowid);
-    if (!q.exec())
-        ThrowError(q.lastError());
-    if (!q.next())
+    QSqlQuery& q = ExecPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(SelectList(), TableName()),
+                                {rowid});
+    if (!q.next()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        if (error.type() != QSqlError::NoError)
+            ThrowError(error);
         Throw(QStringLiteral("El registro ya no existe."));
-    std::vector<QVariant> read{q.value(0)};
-    for (int i = 1; i <= static_cast<int>(m_fields.size()); ++i) {
-        read.push_back(q.value(i));
-        CheckFits(m_fields[i - 1], read.back());
     }
+    std::vector<QVariant> read{q.value(0)};
+    for (int i = 1; i <= static_cast<int>(m_fields.size()); ++i)
+        read.push_back(q.value(i));
+    // A statement left on its row would keep the file locked for reading.
+    q.finish();
+    for (int i = 1; i <= static_cast<int>(m_fields.size()); ++i)
+        CheckFits(m_fields[i - 1], read[i]);
     row = std::move(read);
 }
 
@@ -405,16 +408,29 @@ void CRecordset::CancelUpdate()
 
 void CRecordset::ThrowError(const QSqlError& error) const { Throw(Describe(error, GetDefaultDBName(), m_bConnected)); }
 
-void CRecordset::ExecOrThrow(const QString& sql, const QVariantList& params)
+QSqlQuery& CRecordset::ExecPrepared(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-    if (!q.prepare(sql))
-        ThrowError(q.lastError());
-    for (const QVariant& v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        ThrowError(q.lastError());
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            ThrowError(q.lastError());
+        it = m_statements.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery& q = it->second;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec()) {
+        // Prepared again next time: whatever state the failure left it in goes with it.
+        const QSqlError error = q.lastError();
+        m_statements.erase(it);
+        ThrowError(error);
+    }
+    return q;
 }
+
+void CRecordset::ExecOrThrow(const QString& sql, const QVariantList& params) { ExecPrepared(sql, params); }
 
 void CRecordset::Update()
 {
@@ -433,7 +449,6 @@ void CRecordset::Update()
     }
 
     if (m_editMode == EditMode::AddNew) {
-        QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
         QString sql;
         if (columns.isEmpty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName());
@@ -444,12 +459,7 @@ void CRecordset::Update()
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(TableName(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
-        if (!q.prepare(sql))
-            ThrowError(q.lastError());
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            ThrowError(q.lastError());
+        QSqlQuery& q = ExecPrepared(sql, values);
         const qint64 rowid = q.lastInsertId().toLongLong();
         // The row is in the store: a failure from here on must not let a retry add it twice.
         m_editMode = EditMode::None;
@@ -465,15 +475,10 @@ void CRecordset::Update()
             QStringList sets;
             for (const QString& c : columns)
                 sets << c + QStringLiteral(" = ?");
-            QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-            if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                               .arg(TableName(), sets.join(QStringLiteral(", ")))))
-                ThrowError(q.lastError());
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            q.addBindValue(rowid);
-            if (!q.exec())
-                ThrowError(q.lastError());
+            values << rowid;
+            QSqlQuery& q = ExecPrepared(
+                QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(TableName(), sets.join(QStringLiteral(", "))),
+                values);
             if (q.numRowsAffected() == 0)
                 Throw(QStringLiteral("El registro ya no existe."));
             ReadRow(rowid, m_rows[m_nPos]);

@@ -26,7 +26,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QSqlQuery>
 #include <exception>
+#include <map>
 #include <vector>
 
 class CDBException : public std::exception {
@@ -126,6 +128,10 @@ private:
     void CheckCurrent() const;
     void SkipDeleted();
     void ExecOrThrow(const QString& sql, const QVariantList& params);
+    // Runs the statement of that text with the values bound in order. Statements are prepared
+    // once and kept on this object's connection: a save of many rows runs the same few over
+    // and over.
+    QSqlQuery& ExecPrepared(const QString& sql, const QVariantList& params);
     // Raises the failure, described with this recordset's file.
     [[noreturn]] void ThrowError(const QSqlError& error) const;
 
@@ -140,6 +146,7 @@ private:
     long long m_nPos = 0; // m_rows.size() past the last row
     EditMode m_editMode = EditMode::None;
     long long m_nPosBeforeAdd = 0;
+    std::map<QString, QSqlQuery> m_statements;
 };
 
 // Field exchange: DoFieldExchange lists the bound members in column order.

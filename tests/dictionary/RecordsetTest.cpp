@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -615,4 +616,64 @@ TEST(Recordset, ARefusalNamesAFolderWithPlaceholdersWhole)
         }
     }
     AfxSetDictionaryPath(previous);
+}
+
+// The statements a set runs again and again stay prepared between calls: between them they
+// must hold no lock on the file, and one that failed must not spoil the next call.
+TEST(Recordset, StatementsRunAgainHoldNoLockAndRecoverFromAFailure)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    const int previous = CRecordset::GetBusyTimeout();
+    CRecordset::SetBusyTimeout(0);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        other.setDatabaseName(dict.Path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("PRAGMA busy_timeout = 0"));
+
+        CGroupSet set;
+        set.m_strFilter = "nro_grupo = 1";
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            set.Open();
+            set.AddNew(); // append, read back
+            set.m_nombre = QStringLiteral("Nuevo %1").arg(round);
+            set.Update();
+            set.MoveFirst(); // change, read back
+            set.Edit();
+            set.m_nombre = QStringLiteral("Primero %1").arg(round);
+            set.Update();
+            set.MoveLast(); // delete
+            set.Delete();
+            // Another program writes at once, the set still open.
+            EXPECT_TRUE(q.exec("BEGIN EXCLUSIVE")) << q.lastError().text().toStdString();
+            EXPECT_TRUE(q.exec("ROLLBACK"));
+            set.Close();
+        }
+        EXPECT_EQ(dict.Scalar("SELECT nombre FROM Grupo WHERE nro_grupo = 1"), "Primero 2");
+        EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Grupo WHERE nombre LIKE 'Nuevo%'").toInt(), 0);
+
+        // Refused once, the same change goes through when the value is fit.
+        set.Open();
+        for (const int length : {300, 20, 256, 12}) {
+            SCOPED_TRACE(length);
+            set.Edit();
+            set.m_nombre = QString(length, u'z');
+            if (length > 255) {
+                EXPECT_THROW(set.Update(), CDBException);
+                set.CancelUpdate();
+            } else {
+                EXPECT_NO_THROW(set.Update());
+                EXPECT_EQ(dict.Scalar("SELECT nombre FROM Grupo WHERE nro_grupo = 1"), QString(length, u'z'));
+            }
+        }
+        set.Close();
+        EXPECT_TRUE(q.exec("BEGIN EXCLUSIVE")) << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.exec("ROLLBACK"));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("writer");
+    CRecordset::SetBusyTimeout(previous);
 }
