@@ -244,7 +244,7 @@ void BM_SaveFigure(benchmark::State& state)
 BENCHMARK(BM_SaveFigure)->Arg(100)->Arg(1000)->Arg(5000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The repaint of one drag step of an anchor: the figure drawn under the clip of the area the
-// step reported, as the view's paint event does.
+// step reported, as the view's paint event does (the area's bounding box is what it hands on).
 void BM_DragStepRepaint(benchmark::State& state)
 {
     const int curves = static_cast<int>(state.range(0));
@@ -267,7 +267,7 @@ void BM_DragStepRepaint(benchmark::State& state)
         QPainter p(&image);
         p.setClipRegion(b.m_rgnUpdate);
         p.eraseRect(b.m_rgnUpdate.boundingRect());
-        b.Draw(&p);
+        b.Draw(&p, b.m_rgnUpdate.boundingRect());
     }
 }
 BENCHMARK(BM_DragStepRepaint)

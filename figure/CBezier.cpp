@@ -146,6 +146,17 @@ void CBezier::AddCurve(int x1, int y1, int x2, int y2, int x3, int y3)
     m_pPoints[m_nPoints - 1] = QPoint(x3, y3);
 }
 
+void CBezier::AddCurves(const int* values, int nCurves)
+{
+    if (nCurves <= 0 || nCurves > (std::numeric_limits<int>::max() - m_nPoints) / 3)
+        return;
+    const int nAt = m_nPoints;
+    if (!Splice(nAt, 0, 3 * nCurves))
+        return;
+    for (int k = 0; k < 3 * nCurves; ++k)
+        m_pPoints[nAt + k] = QPoint(values[2 * k], values[2 * k + 1]);
+}
+
 bool CBezier::GetCurve(int i, QPoint& p1, QPoint& p2, QPoint& p3) const
 {
     if (i < 0 || 3LL * i + 2 >= m_nPoints)
@@ -515,7 +526,11 @@ void CBezier::MouseMove(const QPoint& pt)
 
 void CBezier::MouseUp() { m_bDragging = false; }
 
-void CBezier::Draw(QPainter* pDC) const
+void CBezier::Draw(QPainter* pDC) const { DrawWithin(pDC, nullptr); }
+
+void CBezier::Draw(QPainter* pDC, const QRect& rcArea) const { DrawWithin(pDC, &rcArea); }
+
+void CBezier::DrawWithin(QPainter* pDC, const QRect* pArea) const
 {
     if (!pDC)
         return;
@@ -525,19 +540,47 @@ void CBezier::Draw(QPainter* pDC) const
     // Pixel-exact, as the repaint boxes assume.
     pDC->setRenderHint(QPainter::Antialiasing, false);
 
+    // A curve lies inside the box of its four points and its one-pixel line at most a pixel
+    // beyond; two more keep the left-out ends of a broken line outside the area.
+    const auto reaches = [pArea](const QPoint* P, int count, int margin) {
+        if (!pArea)
+            return true;
+        long long x0 = P[0].x(), x1 = x0, y0 = P[0].y(), y1 = y0;
+        for (int k = 1; k < count; ++k) {
+            x0 = std::min<long long>(x0, P[k].x());
+            x1 = std::max<long long>(x1, P[k].x());
+            y0 = std::min<long long>(y0, P[k].y());
+            y1 = std::max<long long>(y1, P[k].y());
+        }
+        return x1 + margin >= pArea->left() && x0 - margin <= pArea->right() && y1 + margin >= pArea->top()
+            && y0 - margin <= pArea->bottom();
+    };
+
     pDC->setPen(m_penCurve);
     const int n = m_nPoints;
     if (n >= 4 && n % 3 == 1) {
-        QPainterPath path{QPointF(m_pPoints[0])};
-        for (int k = 1; k + 2 < n; k += 3)
-            path.cubicTo(QPointF(m_pPoints[k]), QPointF(m_pPoints[k + 1]), QPointF(m_pPoints[k + 2]));
+        QPainterPath path;
+        bool bDrawing = false; // the last curve went into the path
+        for (int k = 0; k + 3 < n; k += 3) {
+            if (!reaches(m_pPoints + k, 4, 3)) {
+                bDrawing = false;
+                continue;
+            }
+            if (!bDrawing)
+                path.moveTo(QPointF(m_pPoints[k]));
+            path.cubicTo(QPointF(m_pPoints[k + 1]), QPointF(m_pPoints[k + 2]), QPointF(m_pPoints[k + 3]));
+            bDrawing = true;
+        }
         pDC->setBrush(Qt::NoBrush);
-        pDC->drawPath(path);
+        if (!path.isEmpty())
+            pDC->drawPath(path);
     }
     if (m_nTool != TOOL_MOVE) {
         const QColor black(0, 0, 0);
         for (int k = m_bClosed ? 3 : 0; k < n; k += 3) {
             const QPoint& p = m_pPoints[k];
+            if (!reaches(&p, 1, 3))
+                continue;
             const int l = p.x() - 3;
             const int t = p.y() - 3;
             pDC->fillRect(QRect(l, t, 6, 1), black);

@@ -36,6 +36,9 @@ public:
     // Point list. On an allocation failure the figure stays as it was.
     void AddPoint(int x, int y);
     void AddCurve(int x1, int y1, int x2, int y2, int x3, int y3);
+    // Appends nCurves curve records at once, six values each (x1, y1, x2, y2, x3, y3): one
+    // allocation for a whole stored figure instead of one per curve.
+    void AddCurves(const int* values, int nCurves);
     // Curve record i: P[3i], P[3i+1], P[3i+2]. False (outputs untouched) when out of range.
     bool GetCurve(int i, QPoint& p1, QPoint& p2, QPoint& p3) const;
     void Close();
@@ -57,6 +60,10 @@ public:
     void MouseUp();
 
     void Draw(QPainter* pDC) const;
+    // The same, for a painter clipped to rcArea (figure coordinates): curves and anchors that
+    // cannot reach it are left out, so that a small repaint of a large figure stays quick. The
+    // pixels inside rcArea are those Draw(pDC) gives.
+    void Draw(QPainter* pDC, const QRect& rcArea) const;
     void DrawHandle(int c, QPainter* pDC) const;
 
     bool m_bClosed = false;
@@ -74,6 +81,7 @@ public:
     QPoint* m_pPoints = nullptr;
 
 private:
+    void DrawWithin(QPainter* pDC, const QRect* pArea) const;
     // Reallocates the points with nDrop of them removed at nAt and nInsert fresh slots put
     // there instead. False, with nothing changed, when out of memory.
     bool Splice(int nAt, int nDrop, int nInsert);

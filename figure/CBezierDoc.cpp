@@ -5,7 +5,6 @@
 
 #include <QStringList>
 
-#include <array>
 #include <limits>
 #include <vector>
 
@@ -89,14 +88,14 @@ bool CBezierDoc::LoadCurves(int nImage)
                 AfxMessageBox(refusal, MB_OK);
                 return false;
             }
-            std::vector<std::array<int, 6>> rows;
+            std::vector<int> values; // six a row
             while (!m_set.IsEOF()) {
-                rows.push_back({m_set.m_X1, m_set.m_Y1, m_set.m_X2, m_set.m_Y2, m_set.m_X3, m_set.m_Y3});
+                values.insert(values.end(), {m_set.m_X1, m_set.m_Y1, m_set.m_X2, m_set.m_Y2, m_set.m_X3, m_set.m_Y3});
                 m_set.MoveNext();
             }
-            for (const auto& r : rows)
-                m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
-            nCurves = static_cast<int>(rows.size());
+            nCurves = static_cast<int>(values.size() / 6);
+            // Curve by curve, the figure would copy all its points again for every row.
+            m_bezier.AddCurves(values.data(), nCurves);
         }
     } catch (const CDBException& e) {
         // A half-read figure must never be saved over the stored one.

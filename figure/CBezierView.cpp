@@ -4,6 +4,7 @@
 #include "resource.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 CBezierView::CBezierView()
@@ -41,8 +42,22 @@ void CBezierView::OnInitialUpdate()
 
 void CBezierView::OnDraw(QPainter* pDC)
 {
-    if (const CBezierDoc* pDoc = GetDocument())
+    const CBezierDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    // A drag step repaints a few small boxes: a figure of thousands of curves is not stroked
+    // whole for them.
+    if (!m_rcPainting.isEmpty())
+        pDoc->m_bezier.Draw(pDC, m_rcPainting.translated(GetDeviceScrollPosition()));
+    else
         pDoc->m_bezier.Draw(pDC);
+}
+
+void CBezierView::paintEvent(QPaintEvent* event)
+{
+    m_rcPainting = event->region().boundingRect();
+    CScrollView::paintEvent(event);
+    m_rcPainting = QRect();
 }
 
 QPoint CBezierView::ToFigure(const QPoint& client) const { return client + GetDeviceScrollPosition(); }

@@ -22,6 +22,7 @@ public:
     bool m_bCapturing = false;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -37,4 +38,8 @@ private:
     // region are moved by it too, so that editing works the same at any scroll position.
     QPoint ToFigure(const QPoint& client) const;
     void InvalidateFigureUpdate();
+
+    // The area the paint event in progress repaints, in window client coordinates; empty
+    // outside a paint event (printing draws everything).
+    QRect m_rcPainting;
 };

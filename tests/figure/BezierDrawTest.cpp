@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -232,4 +233,69 @@ TEST(BezierDraw, PainterStateRestoredAndAnchorHandleDrawsNothing)
     EXPECT_EQ(p.pen(), pen);
     p.end();
     EXPECT_EQ(img, before);
+}
+
+// Drawing for a small area leaves out what cannot reach it: inside the area the pixels must be
+// those of the whole figure, at its edges and where a left-out curve meets a drawn one.
+TEST(BezierDraw, DrawingForAnAreaGivesTheWholeFiguresPixelsThere)
+{
+    CBezier b;
+    // A ring of 120 short curves, a few long ones crossing it and a loop bulging far out of
+    // the box of its ends: every kind of curve near and across an area's edge.
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 120; ++k) {
+        const auto at = [&](double f, double r, bool y) {
+            const double a = 2 * pi * (k + f) / 120;
+            return static_cast<int>(100 + r * (y ? std::sin(a) : std::cos(a)));
+        };
+        b.AddCurve(at(0, 70, false), at(0, 70, true), at(1.0 / 3, 72, false), at(1.0 / 3, 72, true),
+                   at(2.0 / 3, 72, false), at(2.0 / 3, 72, true));
+    }
+    b.AddCurve(100, 30, 250, -60, 250, 260);
+    b.AddCurve(100, 170, 10, 100, 60, 60);
+    b.AddCurve(140, 100, 0, 0, 200, 0);
+    b.Close();
+    b.m_bSelected = true;
+    b.m_nSelected = 30;
+
+    const QRect areas[] = {
+        {95, 25, 12, 10},  // on the ring's top, across anchors
+        {0, 0, 200, 200},  // everything
+        {160, 90, 40, 20}, // the ring's right side and a long curve
+        {20, 20, 4, 4},    // near the ring, on no anchor
+        {99, 99, 1, 1},    // one pixel in the middle
+        {180, 0, 20, 200}, // only what the loop's bulge reaches
+        {60, 150, 30, 30}, // across the selected anchor's handles
+    };
+    for (int tool : {TOOL_MOVE, TOOL_EDIT}) {
+        b.m_nTool = tool;
+        for (const QRect& area : areas) {
+            SCOPED_TRACE(testing::Message() << "tool " << tool << " area " << area.x() << "," << area.y() << " "
+                                            << area.width() << "x" << area.height());
+            QImage whole(200, 200, QImage::Format_RGB32);
+            QImage part(200, 200, QImage::Format_RGB32);
+            whole.fill(kWhite);
+            part.fill(kWhite);
+            {
+                QPainter p(&whole);
+                p.setClipRect(area);
+                b.Draw(&p);
+            }
+            {
+                QPainter p(&part);
+                p.setClipRect(area);
+                b.Draw(&p, area);
+            }
+            EXPECT_EQ(part, whole);
+        }
+    }
+    // The areas are not blank: there was something to get wrong.
+    b.m_nTool = TOOL_EDIT;
+    QImage img(200, 200, QImage::Format_RGB32);
+    img.fill(kWhite);
+    {
+        QPainter p(&img);
+        b.Draw(&p, QRect(180, 0, 20, 200));
+    }
+    EXPECT_GT(CountColour(img.copy(180, 0, 20, 200), kBlack), 0);
 }

@@ -466,3 +466,51 @@ TEST(FigureDoc, SaveModifiedAsksOnlyForAChangedFigure)
         }
     }
 }
+
+// A figure of thousands of curves loads whole and is saved back as the very rows it came
+// from, value for value and type for type, however often it is saved.
+TEST(FigureDoc, AFigureOfThousandsOfCurvesIsSavedBackAsItsOwnRows)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    constexpr int kCurves = 3000;
+    ASSERT_TRUE(dict.Exec(QStringLiteral("DELETE FROM Curvas WHERE nro_imagen = 2")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("filler"));
+        db.setDatabaseName(dict.Path());
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
+                                             "VALUES (2, ?, ?, ?, ?, ?, ?, ?)")));
+        for (int k = 0; k < kCurves; ++k) {
+            q.addBindValue(k);
+            for (int c = 0; c < 6; ++c)
+                q.addBindValue((k * 7919 + c * 104729) % 200001 - 100000);
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(db.commit());
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("filler"));
+    const QString exact = QStringLiteral("SELECT quote(nro_imagen), quote(nro_curva), quote(X1), quote(X2), quote(X3), "
+                                         "quote(Y1), quote(Y2), quote(Y3) FROM Curvas WHERE nro_imagen = 2 "
+                                         "ORDER BY nro_curva");
+    const QString others = QStringLiteral("SELECT * FROM Curvas WHERE nro_imagen <> 2 ORDER BY rowid");
+    const QList<QVariantList> stored = dict.Rows(exact);
+    ASSERT_EQ(stored.size(), kCurves);
+    const QList<QVariantList> otherRows = dict.Rows(others);
+    MessageBoxRecorder messages;
+
+    CBezierDoc doc;
+    ASSERT_TRUE(doc.LoadCurves(2));
+    ASSERT_EQ(doc.m_bezier.m_nPoints, 3 * kCurves + 1);
+    EXPECT_EQ(FigurePoints(doc.m_bezier), PointsOfRows(StoredRows(dict, 2)));
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(doc.OnSaveDocument(QString()));
+        EXPECT_EQ(dict.Rows(exact), stored);
+        EXPECT_EQ(dict.Rows(others), otherRows);
+    }
+    EXPECT_EQ(messages.Count(), 0);
+}

@@ -372,3 +372,50 @@ TEST(FigureViewSpeed, DraggingAnAnchorOfALargeFigureRepaintsOnlyTheTouchedBoxes)
     EXPECT_LT(part * 20, whole);
     app.Messages().Answer({IDNO});
 }
+
+// A repaint of part of the window draws there what a repaint of the whole window draws, also
+// scrolled: the view hands the figure the area in the figure's own coordinates.
+TEST_F(FigureViewTest, APartRepaintedShowsWhatTheWholeWindowShowsThere)
+{
+    // A dense ring of 400 curves around (250, 200), anchors a few pixels apart.
+    CBezier& b = doc->m_bezier;
+    std::vector<int> values;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 400; ++k)
+        for (double f : {0.0, 1.0 / 3, 2.0 / 3}) {
+            const double a = 2 * pi * (k + f) / 400;
+            const double r = f == 0.0 ? 150 : 156;
+            values.push_back(static_cast<int>(250 + r * std::cos(a)));
+            values.push_back(static_cast<int>(200 + r * std::sin(a)));
+        }
+    delete[] b.m_pPoints;
+    b.m_pPoints = nullptr;
+    b.m_nPoints = 0;
+    b.m_bClosed = false;
+    b.AddCurves(values.data(), 400);
+    b.Close();
+    ASSERT_EQ(b.m_nPoints, 1201);
+    b.m_bSelected = true;
+    b.m_nSelected = 300;
+    Tool(ID_TOOL_EDIT);
+
+    for (const QPoint scroll : {QPoint(0, 0), QPoint(40, 30)}) {
+        view->horizontalScrollBar()->setValue(scroll.x());
+        view->verticalScrollBar()->setValue(scroll.y());
+        ASSERT_EQ(Scroll(), scroll);
+        paints->Settle();
+        const QImage whole = viewport->grab().toImage();
+        const qreal dpr = whole.devicePixelRatio();
+        // On the ring's right, top and left, on its selected anchor, and between the curves.
+        for (const QRect& part : {QRect(390, 180, 30, 40), QRect(230, 40, 40, 20), QRect(90, 190, 12, 12),
+                                  QRect(240, 190, 20, 20)}) {
+            const QRect client = part.translated(-scroll);
+            SCOPED_TRACE(testing::Message() << "scroll " << scroll.x() << "," << scroll.y() << " part at "
+                                            << client.x() << "," << client.y());
+            ASSERT_TRUE(viewport->rect().contains(client));
+            const QImage drawn = viewport->grab(client).toImage();
+            const QRect device(QPoint(qRound(client.x() * dpr), qRound(client.y() * dpr)), drawn.size());
+            EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32), whole.copy(device).convertToFormat(QImage::Format_RGB32));
+        }
+    }
+}
