@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -235,10 +236,21 @@ QTreeWidgetItem* CImageBar::InsertItem(const QString& text, int data, int image,
     item->setText(0, text);
     item->setData(0, kDataRole, data);
     SetItemImage(item, image);
-    if (parent)
+    if (parent && parent->isExpanded()) {
+        // A row added under an open group makes the tree lay out every item it shows again
+        // (a tenth of a second at a hundred thousand); under a closed one it does not, and
+        // opening the group again only puts its own rows in.
+        QScrollBar* bar = m_tree->verticalScrollBar();
+        const int scrolled = bar->value();
+        parent->setExpanded(false);
         parent->addChild(item);
-    else
+        parent->setExpanded(true);
+        bar->setValue(scrolled);
+    } else if (parent) {
+        parent->addChild(item);
+    } else {
         m_tree->addTopLevelItem(item);
+    }
     return item;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -317,4 +318,50 @@ TEST_F(ImageBarTest, TreeFollowsTheBarsHeight)
             << size.height();
         EXPECT_EQ(bar.GetTree()->geometry(), QRect(3, 20, size.width() - 6, size.height() - 23));
     }
+}
+
+// An image added to a group leaves the rest of the tree as the user sees it: the selection,
+// how far the tree is scrolled, and which groups are open.
+TEST_F(ImageBarTest, AnImageAddedKeepsTheSelectionTheScrollingAndTheOpenGroups)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    for (int g = 0; g < 40; ++g) {
+        ASSERT_TRUE(dict.Exec("INSERT INTO Grupo (nombre) VALUES (?)", {QStringLiteral("Lote %1").arg(g)}));
+        const int key = dict.Scalar("SELECT max(nro_grupo) FROM Grupo").toInt();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(dict.Exec("INSERT INTO Imagen (nombre, nro_grupo) VALUES (?, ?)",
+                                  {QStringLiteral("Pieza %1.%2").arg(g).arg(i), key}));
+    }
+    ASSERT_TRUE(bar.FillTree());
+    Show();
+    QTreeWidget* tree = bar.GetTree();
+    Find(bar, "Lote 5")->setExpanded(false);
+    struct Case {
+        const char* selected; // the new image goes into its group
+        const char* scrolledTo;
+    };
+    for (const Case& c : {Case{"Pieza 20.1", "Pieza 39.2"}, Case{"Lote 30", "Lote 0"}, Case{"Pieza 39.0", "Pieza 20.0"},
+                          Case{"Lote 5", "Lote 5"}}) {
+        SCOPED_TRACE(c.selected);
+        ASSERT_NO_FATAL_FAILURE(Select(c.selected));
+        tree->scrollToItem(Find(bar, c.scrolledTo), QAbstractItemView::PositionAtCenter);
+        QTreeWidgetItem* selected = Find(bar, c.selected);
+        QTreeWidgetItem* group = selected->parent() ? selected->parent() : selected;
+        const int scrolled = tree->verticalScrollBar()->value();
+        const int children = group->childCount();
+
+        QTreeWidgetItem* added = bar.AddImage();
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(group->childCount(), children + 1);
+        EXPECT_EQ(group->child(children), added);
+        EXPECT_TRUE(group->isExpanded());
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{selected});
+        EXPECT_EQ(tree->currentItem(), selected);
+        EXPECT_EQ(tree->verticalScrollBar()->value(), scrolled);
+        EXPECT_FALSE(Find(bar, "Lote 5")->isExpanded() && group != Find(bar, "Lote 5"));
+        // What is shown is laid out with the new row in it.
+        tree->viewport()->repaint();
+        EXPECT_EQ(tree->itemAt(tree->visualItemRect(added).center()), added);
+    }
+    EXPECT_EQ(messages.Count(), 0);
 }
