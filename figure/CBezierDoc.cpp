@@ -23,8 +23,10 @@ constexpr int kDefaultShape[4][6] = {
 constexpr int kMaxCoordinate = 1000000;
 static_assert(kMaxCoordinate == 1000000, "the refusal of such a figure says a million in words");
 
-// Why the image's stored curves cannot be edited, or empty when they can.
-QString StoredCurvesRefusal(CBezierSet& set, int nImage)
+// Why the image's stored curves cannot be edited, or empty when they can. Asked before the set
+// is opened for values that are no whole numbers, which the set refuses in its own words, and
+// after it for coordinates, which it reads.
+QString StoredCurvesRefusal(CBezierSet& set, int nImage, bool opened)
 {
     const QString columns[] = {QStringLiteral("X1"), QStringLiteral("Y1"), QStringLiteral("X2"),
                                QStringLiteral("Y2"), QStringLiteral("X3"), QStringLiteral("Y3")};
@@ -35,9 +37,12 @@ QString StoredCurvesRefusal(CBezierSet& set, int nImage)
         outOfRange << QStringLiteral("%1 NOT BETWEEN ? AND ?").arg(c);
     }
     const QString image = QStringLiteral("nro_imagen = ? AND (%1)");
-    if (set.RowExists(QStringLiteral("[Curvas]"), image.arg(notInteger.join(QStringLiteral(" OR "))), {nImage}))
-        return QStringLiteral("La figura guardada tiene valores vacíos o que no son números enteros: "
-                              "no se puede editar.");
+    if (!opened) {
+        if (set.RowExists(QStringLiteral("[Curvas]"), image.arg(notInteger.join(QStringLiteral(" OR "))), {nImage}))
+            return QStringLiteral("La figura guardada tiene valores vacíos o que no son números enteros: "
+                                  "no se puede editar.");
+        return QString();
+    }
     QVariantList params{nImage};
     for (int k = 0; k < 6; ++k)
         params << -kMaxCoordinate << kMaxCoordinate;
@@ -71,6 +76,11 @@ bool CBezierDoc::LoadCurves(int nImage)
     const int nBefore = m_bezier.m_nPoints;
     int nCurves = 0;
     try {
+        // Judged on the stored values themselves: the members show an empty value as 0.
+        if (const QString refusal = StoredCurvesRefusal(m_set, nImage, false); !refusal.isEmpty()) {
+            AfxMessageBox(refusal, MB_OK);
+            return false;
+        }
         m_set.Open();
         if (!m_set.IsOpen())
             return true;
@@ -79,9 +89,7 @@ bool CBezierDoc::LoadCurves(int nImage)
                 m_bezier.AddCurve(r[0], r[1], r[2], r[3], r[4], r[5]);
             nCurves = 4;
         } else {
-            // Judged on the stored values themselves: the members show an empty value as 0
-            // and a number past 32 bits by its low bits, which would then be saved over them.
-            const QString refusal = StoredCurvesRefusal(m_set, nImage);
+            const QString refusal = StoredCurvesRefusal(m_set, nImage, true);
             if (!refusal.isEmpty()) {
                 // Closed, so that the stored figure cannot be saved over.
                 m_set.Close();

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -246,19 +247,55 @@ void CRecordset::CheckFits(const Field& f, const QVariant& v) const
 {
     if (f.kind == Kind::Text || v.isNull())
         return;
-    bool number = false;
-    const qlonglong value = v.toLongLong(&number);
     const int bits = f.kind == Kind::Long ? 32 : 16;
     const qlonglong top = f.kind == Kind::Long ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint16>::max();
     const qlonglong bottom = f.kind == Kind::Long ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint16>::min();
-    if (!number || (value >= bottom && value <= top))
+    // A table made by another tool holds any kind of value in any column: read by rounding,
+    // or as 0 when it is no number, a key would name another row.
+    bool whole = false;
+    bool inRange = false;
+    QString shown;
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        whole = std::isfinite(d) && std::trunc(d) == d;
+        inRange = whole && d >= double(bottom) && d <= double(top);
+        shown = v.toString();
+        break;
+    }
+    case QMetaType::QByteArray:
+        shown = QStringLiteral("x'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
+        break;
+    case QMetaType::QString: {
+        qlonglong value = 0;
+        shown = v.toString();
+        value = shown.toLongLong(&whole);
+        inRange = whole && value >= bottom && value <= top;
+        break;
+    }
+    default: {
+        const qlonglong value = v.toLongLong(&whole);
+        inRange = whole && value >= bottom && value <= top;
+        shown = v.toString();
+        break;
+    }
+    }
+    if (inRange)
         return;
+    // Only a few words of a long text: the message has to fit on the screen.
+    constexpr int kShown = 60;
+    if (shown.size() > kShown)
+        shown = shown.left(kShown) + QChar(0x2026);
+    const QString file = QDir::toNativeSeparators(QFileInfo(GetDefaultDBName()).absoluteFilePath());
+    if (!whole)
+        Throw(QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, que no es un número "
+                             "entero.")
+                  .arg(file, Unbracketed(f.column), Unbracketed(TableName()), shown));
     // Its low bits alone would make it another value, and a key would name another row.
     Throw(QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, fuera de rango para "
                          "un número entero de %5 bits (de %6 a %7).")
-              .arg(QDir::toNativeSeparators(QFileInfo(GetDefaultDBName()).absoluteFilePath()), Unbracketed(f.column),
-                   Unbracketed(TableName()), v.toString(), QString::number(bits), QString::number(bottom),
-                   QString::number(top)));
+              .arg(file, Unbracketed(f.column), Unbracketed(TableName()), shown, QString::number(bits),
+                   QString::number(bottom), QString::number(top)));
 }
 
 void CRecordset::ReadRow(qint64 rowid, std::vector<QVariant>& row)

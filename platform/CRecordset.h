@@ -18,8 +18,9 @@
 // - Update writes only the members changed since AddNew or Edit. After AddNew every integer
 //   member holds a pseudo-null value, so that assigning 0 still counts as a change; a text
 //   member left empty is not written (the column stays null).
-// - A stored number too wide for its integer member is refused at Open (and when a row is read
-//   back) rather than read by its low bits.
+// - A stored value an integer member cannot hold as it is (too wide, a fraction, a word, bytes)
+//   is refused at Open (and when a row is read back) rather than read by its low bits, rounded
+//   or as 0. A null is read as 0; IsFieldNull tells it apart.
 // - Every failure throws CDBException: a Spanish explanation that names the file, then on a
 //   line of its own the engine's text in parentheses. All values are bound as parameters.
 
@@ -119,7 +120,7 @@ private:
     QString TableName() const;
     void LoadCurrent();
     void ReadRow(qint64 rowid, std::vector<QVariant>& row);
-    // Raises the failure when a stored number does not fit the member it is read into.
+    // Raises the failure when a stored value is not a number the member it is read into holds.
     void CheckFits(const Field& f, const QVariant& v) const;
     QVariant MemberValue(const Field& f) const;
     void SetMember(const Field& f, const QVariant& v);

@@ -544,6 +544,8 @@ TEST(Recordset, StoredNumbersTooWideForTheirMembersAreRefused)
          "nro_grupo", "2147483648"},
         {"a coordinate stored as a wide real", "UPDATE Curvas SET X2 = 1e10 WHERE nro_imagen = 1", "Curvas", "X2",
          "10000000000"},
+        {"a coordinate past any 64-bit number", "UPDATE Curvas SET Y3 = -1e300 WHERE nro_imagen = 1", "Curvas", "Y3",
+         "-1e+300"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -588,6 +590,88 @@ TEST(Recordset, StoredNumbersTooWideForTheirMembersAreRefused)
     set.MoveLast();
     EXPECT_EQ(set.m_nombre, "arriba");
     EXPECT_EQ(set.m_nro_grupo, std::numeric_limits<qint32>::max());
+}
+
+// Tables made by other tools hold any kind of value in an integer column. Read by rounding or
+// as 0, a key of 1.5 would name row 2 and a key 'dos' row 0: renaming, deleting or saving the
+// figure of that item would change another row.
+TEST(Recordset, StoredValuesThatAreNoWholeNumberAreRefused)
+{
+    struct Case {
+        const char* what;
+        const char* arrange;
+        const char* table; // which recordset opens
+        const char* column;
+        const char* value; // as the refusal shows it
+    };
+    const char* const plainKeys = "DROP TABLE Grupo; CREATE TABLE Grupo (nro_grupo INTEGER, nombre TEXT)";
+    const Case cases[] = {
+        {"a group key with a fraction", "INSERT INTO Grupo VALUES (1.5, 'Medio')", "Grupo", "nro_grupo", "1.5"},
+        {"a group key that is a word", "INSERT INTO Grupo VALUES ('dos', 'Dos')", "Grupo", "nro_grupo", "dos"},
+        {"a group key that is bytes", "INSERT INTO Grupo VALUES (x'0102', 'Bytes')", "Grupo", "nro_grupo", "x'0102'"},
+        {"an image's group with a fraction", "UPDATE Imagen SET nro_grupo = 1.5 WHERE nro_imagen = 7", "Imagen",
+         "nro_grupo", "1.5"},
+        {"an image's group that is a word", "UPDATE Imagen SET nro_grupo = 'uno' WHERE nro_imagen = 7", "Imagen",
+         "nro_grupo", "uno"},
+        {"a curve's image with a fraction", "UPDATE Curvas SET nro_imagen = 0.25 WHERE rowid = 1", "Curvas",
+         "nro_imagen", "0.25"},
+        {"a coordinate with a fraction", "UPDATE Curvas SET X1 = 130.5 WHERE rowid = 1", "Curvas", "X1", "130.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDictionary dict(TempDictionary::Sample);
+        if (QByteArray(c.table) == "Grupo")
+            for (const QString& sql : QString::fromUtf8(plainKeys).split(QStringLiteral("; ")))
+                ASSERT_TRUE(dict.Exec(sql));
+        ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.arrange)));
+        CGroupSet groups;
+        CImageSet images;
+        CBezierSet curves;
+        CRecordset& set = QByteArray(c.table) == "Grupo" ? static_cast<CRecordset&>(groups)
+                          : QByteArray(c.table) == "Imagen" ? static_cast<CRecordset&>(images)
+                                                            : static_cast<CRecordset&>(curves);
+        try {
+            set.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_strDescription,
+                      QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, que no es un "
+                                     "número entero.")
+                          .arg(QDir::toNativeSeparators(dict.Path()), QString::fromUtf8(c.column),
+                               QString::fromUtf8(c.table), QString::fromUtf8(c.value)));
+        }
+        EXPECT_FALSE(set.IsOpen());
+    }
+
+    // Whole numbers stored as reals or as texts of digits are those numbers; an empty value
+    // is left to the caller, which can ask for it.
+    TempDictionary dict(TempDictionary::Empty);
+    ASSERT_TRUE(dict.Exec("DROP TABLE Grupo"));
+    ASSERT_TRUE(dict.Exec("CREATE TABLE Grupo (nro_grupo, nombre TEXT)")); // keeps each value's own kind
+    ASSERT_TRUE(dict.Exec("INSERT INTO Grupo VALUES ('-12', 'texto'), (3.0, 'real'), (NULL, 'nada')"));
+    CGroupSet set;
+    set.Open();
+    QList<QVariantList> seen;
+    while (!set.IsEOF()) {
+        seen << QVariantList{set.m_nro_grupo, set.IsFieldNull(&set.m_nro_grupo), set.m_nombre};
+        set.MoveNext();
+    }
+    EXPECT_EQ(seen, (QList<QVariantList>{{-12, false, "texto"}, {3, false, "real"}, {0, true, "nada"}}));
+}
+
+// A text too long to read in a message box is cut short in the refusal.
+TEST(Recordset, ARefusedLongTextIsShownCutShort)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(dict.Exec("UPDATE Imagen SET nro_grupo = ? WHERE nro_imagen = 7", {QString(100000, u'z')}));
+    CImageSet set;
+    try {
+        set.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const CDBException& e) {
+        EXPECT_LT(e.m_strDescription.size(), 400) << e.what();
+        EXPECT_TRUE(e.m_strDescription.contains(QString(40, u'z') + QChar(0x2026))) << e.what();
+    }
 }
 
 // The dictionary's folder is named freely: its path stands whole in the refusal of a number
