@@ -31,6 +31,16 @@ QString Unnumbered(const QString& column, const QString& table)
         .arg(QDir::toNativeSeparators(QFileInfo(AfxGetDictionaryPath()).absoluteFilePath()), column, table);
 }
 
+QString Unkeyed(const QString& table, const QString& column, QString name)
+{
+    // Enough of it to find the row; the message has to fit on the screen.
+    if (name.size() > 60)
+        name = name.left(60) + QChar(0x2026);
+    return QStringLiteral("El diccionario %1 tiene en la tabla %2 una fila sin valor en la columna %3, que la "
+                          "identifica (nombre: \"%4\").")
+        .arg(QDir::toNativeSeparators(QFileInfo(AfxGetDictionaryPath()).absoluteFilePath()), table, column, name);
+}
+
 // Opens a set only to append to it. The rows its query reads are never used, and the filter
 // left by the last operation may be none at all: the whole table would be read again for every
 // new row. The filter in place is kept for whatever comes next.
@@ -194,8 +204,13 @@ bool CImageBar::FillTree()
     // per row keeps large dictionaries quick.
     QList<QTreeWidgetItem*> groups;
     bool ok = true;
+    // A row without its key cannot be told apart from row 0: renaming or deleting its item, or
+    // saving its figure, would reach that row, or say done and reach none.
+    QString unkeyed;
     try {
-        while (!m_groupSet.IsEOF()) {
+        while (!m_groupSet.IsEOF() && unkeyed.isEmpty()) {
+            if (m_groupSet.IsFieldNull(&m_groupSet.m_nro_grupo))
+                unkeyed = Unkeyed(QStringLiteral("Grupo"), QStringLiteral("nro_grupo"), m_groupSet.m_nombre);
             auto* group = new QTreeWidgetItem;
             group->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
             group->setText(0, m_groupSet.m_nombre);
@@ -204,6 +219,8 @@ bool CImageBar::FillTree()
             group->setIcon(0, m_imageList[ICON_GROUP]);
             QList<QTreeWidgetItem*> children;
             while (!m_imageSet.IsEOF() && m_imageSet.m_nro_grupo == m_groupSet.m_nro_grupo) {
+                if (unkeyed.isEmpty() && m_imageSet.IsFieldNull(&m_imageSet.m_nro_imagen))
+                    unkeyed = Unkeyed(QStringLiteral("Imagen"), QStringLiteral("nro_imagen"), m_imageSet.m_nombre);
                 auto* image = new QTreeWidgetItem;
                 image->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
                 image->setText(0, m_imageSet.m_nombre);
@@ -219,6 +236,14 @@ bool CImageBar::FillTree()
         }
     } catch (const CDBException&) {
         ok = false;
+    }
+    if (!unkeyed.isEmpty()) {
+        qDeleteAll(groups);
+        groups.clear();
+        m_groupSet.Close();
+        m_imageSet.Close();
+        AfxMessageBox(unkeyed, MB_OK);
+        return true;
     }
     m_tree->addTopLevelItems(groups);
     m_tree->expandAll();

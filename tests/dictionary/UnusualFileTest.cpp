@@ -154,6 +154,24 @@ TEST(UnusualFile, WhatIsNoUsableDictionaryIsToldAndLeftAsItIs)
          "El diccionario %1 tiene en la columna nro_imagen de la tabla Imagen el valor cero, que no es un número "
          "entero.",
          ""},
+        // Read as 0, deleting it would delete "Cero".
+        {"an image without a key",
+         [](TempDictionary& d) {
+             MakeHandMade(d, {"INSERT INTO Grupo VALUES (1, 'Uno')",
+                              "INSERT INTO Imagen VALUES (0, 'Cero', NULL, 1), (NULL, 'Sin clave', NULL, 1)"});
+         },
+         "El diccionario %1 tiene en la tabla Imagen una fila sin valor en la columna nro_imagen, que la identifica "
+         "(nombre: \"Sin clave\").",
+         ""},
+        // Its images would be those of no group, which read as 0 too; a long name is cut short.
+        {"a group without a key",
+         [](TempDictionary& d) {
+             MakeHandMade(d, {"INSERT INTO Grupo VALUES (1, 'Uno'), (NULL, printf('%.500c', 'g'))",
+                              "INSERT INTO Imagen VALUES (5, 'Suelta', NULL, NULL), (6, 'Seis', NULL, 1)"});
+         },
+         "El diccionario %1 tiene en la tabla Grupo una fila sin valor en la columna nro_grupo, que la identifica "
+         "(nombre: \"gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\u2026\").",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
