@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QSet>
 #include <QMetaMethod>
 #include <QScrollBar>
 #include <QToolButton>
@@ -31,14 +32,21 @@ QString Unnumbered(const QString& column, const QString& table)
         .arg(QDir::toNativeSeparators(QFileInfo(AfxGetDictionaryPath()).absoluteFilePath()), column, table);
 }
 
-QString Unkeyed(const QString& table, const QString& column, QString name)
+// Why a row shown in the tree could not be told apart from another: without a key (0 stands in
+// for it) or with the key of a row already shown.
+QString KeyRefusal(const QString& table, const QString& column, QString name, const int* sharedKey)
 {
+    const QString file = QDir::toNativeSeparators(QFileInfo(AfxGetDictionaryPath()).absoluteFilePath());
     // Enough of it to find the row; the message has to fit on the screen.
     if (name.size() > 60)
         name = name.left(60) + QChar(0x2026);
+    if (sharedKey)
+        return QStringLiteral("El diccionario %1 tiene en la tabla %2 más de una fila con el valor %3 en la columna "
+                              "%4, que identifica cada fila (nombre: \"%5\").")
+            .arg(file, table, QString::number(*sharedKey), column, name);
     return QStringLiteral("El diccionario %1 tiene en la tabla %2 una fila sin valor en la columna %3, que la "
                           "identifica (nombre: \"%4\").")
-        .arg(QDir::toNativeSeparators(QFileInfo(AfxGetDictionaryPath()).absoluteFilePath()), table, column, name);
+        .arg(file, table, column, name);
 }
 
 // Opens a set only to append to it. The rows its query reads are never used, and the filter
@@ -204,13 +212,19 @@ bool CImageBar::FillTree()
     // per row keeps large dictionaries quick.
     QList<QTreeWidgetItem*> groups;
     bool ok = true;
-    // A row without its key cannot be told apart from row 0: renaming or deleting its item, or
-    // saving its figure, would reach that row, or say done and reach none.
-    QString unkeyed;
+    // A row without its key, or with another's, cannot be told apart from that other: renaming or
+    // deleting its item, or saving its figure, would reach the other row, or say done and reach none.
+    QString refusal;
+    QSet<qint32> groupKeys;
+    QSet<qint32> imageKeys;
     try {
-        while (!m_groupSet.IsEOF() && unkeyed.isEmpty()) {
+        while (!m_groupSet.IsEOF() && refusal.isEmpty()) {
             if (m_groupSet.IsFieldNull(&m_groupSet.m_nro_grupo))
-                unkeyed = Unkeyed(QStringLiteral("Grupo"), QStringLiteral("nro_grupo"), m_groupSet.m_nombre);
+                refusal = KeyRefusal(QStringLiteral("Grupo"), QStringLiteral("nro_grupo"), m_groupSet.m_nombre, nullptr);
+            else if (groupKeys.contains(m_groupSet.m_nro_grupo))
+                refusal = KeyRefusal(QStringLiteral("Grupo"), QStringLiteral("nro_grupo"), m_groupSet.m_nombre,
+                                     &m_groupSet.m_nro_grupo);
+            groupKeys.insert(m_groupSet.m_nro_grupo);
             auto* group = new QTreeWidgetItem;
             group->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
             group->setText(0, m_groupSet.m_nombre);
@@ -219,8 +233,13 @@ bool CImageBar::FillTree()
             group->setIcon(0, m_imageList[ICON_GROUP]);
             QList<QTreeWidgetItem*> children;
             while (!m_imageSet.IsEOF() && m_imageSet.m_nro_grupo == m_groupSet.m_nro_grupo) {
-                if (unkeyed.isEmpty() && m_imageSet.IsFieldNull(&m_imageSet.m_nro_imagen))
-                    unkeyed = Unkeyed(QStringLiteral("Imagen"), QStringLiteral("nro_imagen"), m_imageSet.m_nombre);
+                if (refusal.isEmpty() && m_imageSet.IsFieldNull(&m_imageSet.m_nro_imagen))
+                    refusal = KeyRefusal(QStringLiteral("Imagen"), QStringLiteral("nro_imagen"), m_imageSet.m_nombre,
+                                         nullptr);
+                else if (refusal.isEmpty() && imageKeys.contains(m_imageSet.m_nro_imagen))
+                    refusal = KeyRefusal(QStringLiteral("Imagen"), QStringLiteral("nro_imagen"), m_imageSet.m_nombre,
+                                         &m_imageSet.m_nro_imagen);
+                imageKeys.insert(m_imageSet.m_nro_imagen);
                 auto* image = new QTreeWidgetItem;
                 image->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
                 image->setText(0, m_imageSet.m_nombre);
@@ -237,12 +256,12 @@ bool CImageBar::FillTree()
     } catch (const CDBException&) {
         ok = false;
     }
-    if (!unkeyed.isEmpty()) {
+    if (!refusal.isEmpty()) {
         qDeleteAll(groups);
         groups.clear();
         m_groupSet.Close();
         m_imageSet.Close();
-        AfxMessageBox(unkeyed, MB_OK);
+        AfxMessageBox(refusal, MB_OK);
         return true;
     }
     m_tree->addTopLevelItems(groups);

@@ -172,6 +172,20 @@ TEST(UnusualFile, WhatIsNoUsableDictionaryIsToldAndLeftAsItIs)
          "El diccionario %1 tiene en la tabla Grupo una fila sin valor en la columna nro_grupo, que la identifica "
          "(nombre: \"gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\u2026\").",
          ""},
+        // Renaming or deleting the second would reach the first.
+        {"two images with one key",
+         [](TempDictionary& d) {
+             MakeHandMade(d, {"INSERT INTO Grupo VALUES (1, 'Uno')",
+                              "INSERT INTO Imagen VALUES (3, 'Primera', NULL, 1), (3, 'Segunda', NULL, 1)"});
+         },
+         "El diccionario %1 tiene en la tabla Imagen más de una fila con el valor 3 en la columna nro_imagen, que "
+         "identifica cada fila (nombre: \"Segunda\").",
+         ""},
+        {"two groups with one key",
+         [](TempDictionary& d) { MakeHandMade(d, {"INSERT INTO Grupo VALUES (7, 'Uno'), (2, 'Dos'), (7, 'Otro')"}); },
+         "El diccionario %1 tiene en la tabla Grupo más de una fila con el valor 7 en la columna nro_grupo, que "
+         "identifica cada fila (nombre: \"Otro\").",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
