@@ -76,7 +76,8 @@ bool CBezierDoc::LoadCurves(int nImage)
     const int nBefore = m_bezier.m_nPoints;
     int nCurves = 0;
     try {
-        // Judged on the stored values themselves: the members show an empty value as 0.
+        // Judged on the stored values themselves: the members show an empty value as 0, and the
+        // set would refuse a text or a fraction in words that do not say it is the figure.
         if (const QString refusal = StoredCurvesRefusal(m_set, nImage, false); !refusal.isEmpty()) {
             AfxMessageBox(refusal, MB_OK);
             return false;

@@ -267,9 +267,8 @@ void CRecordset::CheckFits(const Field& f, const QVariant& v) const
         shown = QStringLiteral("x'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
         break;
     case QMetaType::QString: {
-        qlonglong value = 0;
         shown = v.toString();
-        value = shown.toLongLong(&whole);
+        const qlonglong value = shown.toLongLong(&whole);
         inRange = whole && value >= bottom && value <= top;
         break;
     }

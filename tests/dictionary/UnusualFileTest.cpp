@@ -301,3 +301,26 @@ TEST(UnusualFile, ChangesKeptBesideTheFileAreShownAndKept)
     // The engine may fold the changes into the file itself when it lets it go; what it holds stays.
     EXPECT_EQ(Dump(dict), Dump(source));
 }
+
+// The tree is read, the figures are not: each opening says why, and closing the empty windows
+// writes nothing.
+TEST(UnusualFile, FiguresThatCannotBeReadAreToldOnOpeningAndNothingIsWritten)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(dict.Exec("DROP TABLE Curvas"));
+    const auto before = Contents(dict.Folder());
+    AppFixture app(dict.Folder());
+    ASSERT_TRUE(app.Start());
+    app.MainFrame()->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+    ASSERT_EQ(TreeText(app.MainFrame()).size(), 2);
+    EXPECT_EQ(app.Messages().Count(), 0);
+    Browse(app);
+    const QString missing = QStringLiteral("Al diccionario %1 le falta una tabla o una columna.\n(no such table: Curvas)")
+                                .arg(QDir::toNativeSeparators(dict.Path()));
+    ASSERT_EQ(app.Messages().Count(), 9);
+    for (const MessageBoxRequest& m : app.Messages().Messages())
+        EXPECT_EQ(m.text, missing);
+    app.Stop();
+    EXPECT_TRUE(Contents(dict.Folder()) == before) << "the folder's files were changed";
+}
