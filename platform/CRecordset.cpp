@@ -267,9 +267,11 @@ void CRecordset::CheckFits(const Field& f, const QVariant& v) const
         shown = QStringLiteral("x'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
         break;
     case QMetaType::QString: {
-        shown = v.toString();
-        const qlonglong value = shown.toLongLong(&whole);
+        const QString text = v.toString();
+        const qlonglong value = text.toLongLong(&whole);
         inRange = whole && value >= bottom && value <= top;
+        // In quotes, so that an empty or a blank text still shows.
+        shown = QStringLiteral("\"%1\"").arg(text);
         break;
     }
     default: {
@@ -284,7 +286,7 @@ void CRecordset::CheckFits(const Field& f, const QVariant& v) const
     // Only a few words of a long text: the message has to fit on the screen.
     constexpr int kShown = 60;
     if (shown.size() > kShown)
-        shown = shown.left(kShown) + QChar(0x2026);
+        shown = shown.left(kShown) + QChar(0x2026) + (shown.endsWith(u'"') ? QStringLiteral("\"") : QString());
     const QString file = QDir::toNativeSeparators(QFileInfo(GetDefaultDBName()).absoluteFilePath());
     if (!whole)
         Throw(QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, que no es un número "

@@ -607,12 +607,13 @@ TEST(Recordset, StoredValuesThatAreNoWholeNumberAreRefused)
     const char* const plainKeys = "DROP TABLE Grupo; CREATE TABLE Grupo (nro_grupo INTEGER, nombre TEXT)";
     const Case cases[] = {
         {"a group key with a fraction", "INSERT INTO Grupo VALUES (1.5, 'Medio')", "Grupo", "nro_grupo", "1.5"},
-        {"a group key that is a word", "INSERT INTO Grupo VALUES ('dos', 'Dos')", "Grupo", "nro_grupo", "dos"},
+        {"a group key that is a word", "INSERT INTO Grupo VALUES ('dos', 'Dos')", "Grupo", "nro_grupo", "\"dos\""},
+        {"a group key that is an empty text", "INSERT INTO Grupo VALUES ('', 'Vacío')", "Grupo", "nro_grupo", "\"\""},
         {"a group key that is bytes", "INSERT INTO Grupo VALUES (x'0102', 'Bytes')", "Grupo", "nro_grupo", "x'0102'"},
         {"an image's group with a fraction", "UPDATE Imagen SET nro_grupo = 1.5 WHERE nro_imagen = 7", "Imagen",
          "nro_grupo", "1.5"},
         {"an image's group that is a word", "UPDATE Imagen SET nro_grupo = 'uno' WHERE nro_imagen = 7", "Imagen",
-         "nro_grupo", "uno"},
+         "nro_grupo", "\"uno\""},
         {"a curve's image with a fraction", "UPDATE Curvas SET nro_imagen = 0.25 WHERE rowid = 1", "Curvas",
          "nro_imagen", "0.25"},
         {"a coordinate with a fraction", "UPDATE Curvas SET X1 = 130.5 WHERE rowid = 1", "Curvas", "X1", "130.5"},
@@ -620,9 +621,11 @@ TEST(Recordset, StoredValuesThatAreNoWholeNumberAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDictionary dict(TempDictionary::Sample);
-        if (QByteArray(c.table) == "Grupo")
-            for (const QString& sql : QString::fromUtf8(plainKeys).split(QStringLiteral("; ")))
+        if (QByteArray(c.table) == "Grupo") {
+            for (const QString& sql : QString::fromUtf8(plainKeys).split(QStringLiteral("; "))) {
                 ASSERT_TRUE(dict.Exec(sql));
+            }
+        }
         ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.arrange)));
         CGroupSet groups;
         CImageSet images;
@@ -670,7 +673,7 @@ TEST(Recordset, ARefusedLongTextIsShownCutShort)
         ADD_FAILURE() << "opened";
     } catch (const CDBException& e) {
         EXPECT_LT(e.m_strDescription.size(), 400) << e.what();
-        EXPECT_TRUE(e.m_strDescription.contains(QString(40, u'z') + QChar(0x2026))) << e.what();
+        EXPECT_TRUE(e.m_strDescription.contains(QString(40, u'z') + QChar(0x2026) + u'"')) << e.what();
     }
 }
 

@@ -151,7 +151,7 @@ TEST(UnusualFile, WhatIsNoUsableDictionaryIsToldAndLeftAsItIs)
                               "INSERT INTO Imagen VALUES ('cero', 'Palabra', NULL, 1), (0, 'Cero', NULL, 1)",
                               "INSERT INTO Curvas VALUES (0, 0, 1, 2, 3, 4, 5, 6)"});
          },
-         "El diccionario %1 tiene en la columna nro_imagen de la tabla Imagen el valor cero, que no es un número "
+         "El diccionario %1 tiene en la columna nro_imagen de la tabla Imagen el valor \"cero\", que no es un número "
          "entero.",
          ""},
         // Read as 0, deleting it would delete "Cero".
