@@ -204,6 +204,11 @@ TEST(UnusualFile, WhatIsNoUsableDictionaryIsToldAndLeftAsItIs)
         EXPECT_EQ(messages.Last().text, expected);
         EXPECT_EQ(messages.Last().type, MB_OK);
         EXPECT_TRUE(TreeText(app.MainFrame()).isEmpty()) << TreeText(app.MainFrame()).join(u'|').toStdString();
+        // A new group is refused too, and the failed try leaves no trace in the file.
+        messages.Clear();
+        BarDriver(app.MainFrame()).NewGroup();
+        EXPECT_EQ(messages.Count(), 1) << messages.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(TreeText(app.MainFrame()).isEmpty()) << TreeText(app.MainFrame()).join(u'|').toStdString();
         app.Stop();
         EXPECT_TRUE(Contents(dict.Folder()) == before) << "the folder's files were changed";
     }
