@@ -1,16 +1,14 @@
 // Filling the image bar's tree from a large dictionary: 10,000 groups of 10 images each.
+#include "BenchDictionary.h"
 #include "dictionary/CImageBar.h"
 #include "platform/core/AppPaths.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
-
-static void InitDictionaryResource() { Q_INIT_RESOURCE(dictionary); }
 
 namespace {
 
@@ -19,25 +17,11 @@ constexpr int kImagesPerGroup = 10;
 
 bool MakeDictionary(const QString& path)
 {
-    InitDictionaryResource();
-    QFile schemaFile(QStringLiteral(":/dictionary/schema.sql"));
-    if (!schemaFile.open(QIODevice::ReadOnly))
-        return false;
-    const QString schema = QString::fromUtf8(schemaFile.readAll());
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
         db.setDatabaseName(path);
-        ok = db.open();
-        QSqlQuery q(db);
-        for (const QString& chunk : schema.split(QStringLiteral(";\n"))) {
-            QString statement;
-            for (const QString& line : chunk.split(u'\n'))
-                if (!line.trimmed().startsWith(QStringLiteral("--")))
-                    statement += line + u'\n';
-            if (ok && !statement.trimmed().isEmpty())
-                ok = q.exec(statement);
-        }
+        ok = db.open() && ApplyDictionarySchema(db);
         ok = ok && db.transaction();
         QSqlQuery group(db);
         QSqlQuery image(db);

@@ -1,6 +1,7 @@
 // How the dictionary and the figure editor keep up with size: the tree of a dictionary of
 // 100 to 100,000 images (filling, adding, renaming, deleting), and figures of 100 to 5,000
 // curves (loading, saving, repainting a drag step).
+#include "BenchDictionary.h"
 #include "dictionary/CImageBar.h"
 #include "figure/CBezierDoc.h"
 #include "platform/core/AppPaths.h"
@@ -20,8 +21,6 @@
 #include <map>
 #include <memory>
 
-static void InitDictionaryResource() { Q_INIT_RESOURCE(dictionary); }
-
 namespace {
 
 constexpr int kImagesPerGroup = 10;
@@ -29,25 +28,11 @@ constexpr int kImagesPerGroup = 10;
 // A dictionary of images/10 groups of 10 images; image 1 has `curves` curve records.
 bool MakeDictionary(const QString& path, int images, int curves)
 {
-    InitDictionaryResource();
-    QFile schemaFile(QStringLiteral(":/dictionary/schema.sql"));
-    if (!schemaFile.open(QIODevice::ReadOnly))
-        return false;
-    const QString schema = QString::fromUtf8(schemaFile.readAll());
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
         db.setDatabaseName(path);
-        ok = db.open();
-        QSqlQuery q(db);
-        for (const QString& chunk : schema.split(QStringLiteral(";\n"))) {
-            QString statement;
-            for (const QString& line : chunk.split(u'\n'))
-                if (!line.trimmed().startsWith(QStringLiteral("--")))
-                    statement += line + u'\n';
-            if (ok && !statement.trimmed().isEmpty())
-                ok = q.exec(statement);
-        }
+        ok = db.open() && ApplyDictionarySchema(db);
         ok = ok && db.transaction();
         {
             QSqlQuery group(db);
