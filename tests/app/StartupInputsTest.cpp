@@ -61,22 +61,6 @@ QStringList Snapshot(const QString& folder)
     return entries;
 }
 
-void MakeDatabase(const QString& path, const QStringList& statements)
-{
-    const QString name = QStringLiteral("arrange-%1").arg(qHash(path));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        for (const QString& sql : statements) {
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 void CopySample(const QString& path)
 {
     TempDictionary sample;
@@ -111,21 +95,21 @@ TEST(StartupWithABadDictionary, TheWindowOpensWithAnEmptyTreeSaysWhyAndLeavesThe
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          }, lacks},
         {"another program's database", [](const QString& p) {
-             MakeDatabase(p, {QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nombre TEXT)"),
+             TempDictionary::ExecAt(p, {QStringLiteral("CREATE TABLE clientes (id INTEGER PRIMARY KEY, nombre TEXT)"),
                               QStringLiteral("INSERT INTO clientes (nombre) VALUES ('Ana')")});
          }, lacks},
         {"a dictionary without its image table", [](const QString& p) {
              CopySample(p);
-             MakeDatabase(p, {QStringLiteral("DROP TABLE Imagen")});
+             TempDictionary::ExecAt(p, {QStringLiteral("DROP TABLE Imagen")});
          }, lacks, true},
         {"a dictionary whose images lack a column", [](const QString& p) {
              CopySample(p);
-             MakeDatabase(p, {QStringLiteral("ALTER TABLE Imagen DROP COLUMN icono")});
+             TempDictionary::ExecAt(p, {QStringLiteral("ALTER TABLE Imagen DROP COLUMN icono")});
          }, lacks, true},
         // Read by its low bits it would be group 1, and deleting it would delete that group.
         {"a group key past 32 bits", [](const QString& p) {
              CopySample(p);
-             MakeDatabase(p, {QStringLiteral("INSERT INTO Grupo (nro_grupo, nombre) VALUES (4294967297, 'Grande')")});
+             TempDictionary::ExecAt(p, {QStringLiteral("INSERT INTO Grupo (nro_grupo, nombre) VALUES (4294967297, 'Grande')")});
          }, "El diccionario %1 tiene en la columna nro_grupo de la tabla Grupo el valor 4294967297, fuera de rango", false,
          // The new group is numbered after it, past 32 bits as well.
          "El diccionario %1 tiene en la columna nro_grupo de la tabla Grupo el valor 4294967298, fuera de rango"},

@@ -28,6 +28,24 @@ QStringList ReadNames(CGroupSet& set)
     return names;
 }
 
+// Opening the set of `table` is refused with `description`, and the set stays closed.
+void ExpectOpenRefused(const char* table, const QString& description)
+{
+    CGroupSet groups;
+    CImageSet images;
+    CBezierSet curves;
+    CRecordset& set = QByteArray(table) == "Grupo" ? static_cast<CRecordset&>(groups)
+                      : QByteArray(table) == "Imagen" ? static_cast<CRecordset&>(images)
+                                                      : static_cast<CRecordset&>(curves);
+    try {
+        set.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.m_strDescription, description);
+    }
+    EXPECT_FALSE(set.IsOpen());
+}
+
 } // namespace
 
 TEST(Recordset, ReadsEveryBoundColumnInOrder)
@@ -551,23 +569,11 @@ TEST(Recordset, StoredNumbersTooWideForTheirMembersAreRefused)
         SCOPED_TRACE(c.what);
         TempDictionary dict(TempDictionary::Sample);
         ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.arrange)));
-        CGroupSet groups;
-        CImageSet images;
-        CBezierSet curves;
-        CRecordset& set = QByteArray(c.table) == "Grupo" ? static_cast<CRecordset&>(groups)
-                          : QByteArray(c.table) == "Imagen" ? static_cast<CRecordset&>(images)
-                                                            : static_cast<CRecordset&>(curves);
-        try {
-            set.Open();
-            ADD_FAILURE() << "opened";
-        } catch (const CDBException& e) {
-            EXPECT_EQ(e.m_strDescription,
-                      QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, fuera de rango "
-                                     "para un número entero de 32 bits (de -2147483648 a 2147483647).")
-                          .arg(QDir::toNativeSeparators(dict.Path()), QString::fromUtf8(c.column),
-                               QString::fromUtf8(c.table), QString::fromUtf8(c.value)));
-        }
-        EXPECT_FALSE(set.IsOpen());
+        ExpectOpenRefused(c.table,
+            QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, fuera de rango "
+                           "para un número entero de 32 bits (de -2147483648 a 2147483647).")
+                .arg(QDir::toNativeSeparators(dict.Path()), QString::fromUtf8(c.column), QString::fromUtf8(c.table),
+                     QString::fromUtf8(c.value)));
     }
 
     // The ends of the range are read as they are.
@@ -627,23 +633,11 @@ TEST(Recordset, StoredValuesThatAreNoWholeNumberAreRefused)
             }
         }
         ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.arrange)));
-        CGroupSet groups;
-        CImageSet images;
-        CBezierSet curves;
-        CRecordset& set = QByteArray(c.table) == "Grupo" ? static_cast<CRecordset&>(groups)
-                          : QByteArray(c.table) == "Imagen" ? static_cast<CRecordset&>(images)
-                                                            : static_cast<CRecordset&>(curves);
-        try {
-            set.Open();
-            ADD_FAILURE() << "opened";
-        } catch (const CDBException& e) {
-            EXPECT_EQ(e.m_strDescription,
-                      QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, que no es un "
-                                     "número entero.")
-                          .arg(QDir::toNativeSeparators(dict.Path()), QString::fromUtf8(c.column),
-                               QString::fromUtf8(c.table), QString::fromUtf8(c.value)));
-        }
-        EXPECT_FALSE(set.IsOpen());
+        ExpectOpenRefused(c.table,
+            QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, que no es un "
+                           "número entero.")
+                .arg(QDir::toNativeSeparators(dict.Path()), QString::fromUtf8(c.column), QString::fromUtf8(c.table),
+                     QString::fromUtf8(c.value)));
     }
 
     // Whole numbers stored as reals or as texts of digits are those numbers; an empty value
@@ -690,18 +684,9 @@ TEST(Recordset, ARefusalNamesAFolderWithPlaceholdersWhole)
     ASSERT_TRUE(QFile::copy(dict.Path(), path));
     const QString previous = AfxGetDictionaryPath();
     AfxSetDictionaryPath(path);
-    {
-        CGroupSet set;
-        try {
-            set.Open();
-            ADD_FAILURE() << "opened";
-        } catch (const CDBException& e) {
-            EXPECT_EQ(e.m_strDescription,
-                      QStringLiteral("El diccionario ") + QDir::toNativeSeparators(path)
-                          + QStringLiteral(" tiene en la columna nro_grupo de la tabla Grupo el valor 4294967297, fuera "
-                                           "de rango para un número entero de 32 bits (de -2147483648 a 2147483647)."));
-        }
-    }
+    ExpectOpenRefused("Grupo", QStringLiteral("El diccionario ") + QDir::toNativeSeparators(path)
+            + QStringLiteral(" tiene en la columna nro_grupo de la tabla Grupo el valor 4294967297, fuera de rango "
+                             "para un número entero de 32 bits (de -2147483648 a 2147483647)."));
     AfxSetDictionaryPath(previous);
 }
 

@@ -60,22 +60,6 @@ QStringList TreeText(CMainFrame* frame)
     return lines;
 }
 
-void RunSql(const QString& path, const QStringList& statements)
-{
-    const QString name = QStringLiteral("unusual-file");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        for (const QString& sql : statements) {
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 // Tables another tool made with plain integer columns, which take any value.
 void MakeHandMade(TempDictionary& dict, const QStringList& rows)
 {
@@ -85,7 +69,16 @@ void MakeHandMade(TempDictionary& dict, const QStringList& rows)
         QStringLiteral("CREATE TABLE Imagen (nro_imagen INTEGER, nombre TEXT, icono TEXT, nro_grupo INTEGER)"),
         QStringLiteral("CREATE TABLE Curvas (nro_imagen INTEGER, nro_curva INTEGER, X1 INTEGER, X2 INTEGER, "
                        "X3 INTEGER, Y1 INTEGER, Y2 INTEGER, Y3 INTEGER)")};
-    RunSql(dict.Path(), statements + rows);
+    TempDictionary::ExecAt(dict.Path(), statements + rows);
+}
+
+// The program started on the dictionary's folder, its window up as a user sees it.
+bool StartShown(AppFixture& app)
+{
+    if (!app.Start())
+        return false;
+    app.MainFrame()->showMaximized();
+    return QTest::qWaitForWindowExposed(app.MainFrame());
 }
 
 QByteArray FileBytes(const QString& path)
@@ -193,9 +186,7 @@ TEST(UnusualFile, WhatIsNoUsableDictionaryIsToldAndLeftAsItIs)
         c.arrange(dict);
         const auto before = Contents(dict.Folder());
         AppFixture app(dict.Folder());
-        ASSERT_TRUE(app.Start());
-        app.MainFrame()->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        ASSERT_TRUE(StartShown(app));
         MessageBoxRecorder& messages = app.Messages();
         ASSERT_EQ(messages.Count(), 1) << messages.Texts().join(u'|').toStdString();
         QString expected = QString::fromUtf8(c.explanation).arg(QDir::toNativeSeparators(dict.Path()));
@@ -227,7 +218,7 @@ TEST(UnusualFile, WhatCanBeReadIsShownAndLookingChangesNoByte)
         {"columns of its own and in another order",
          [](TempDictionary& d) {
              d.Remove();
-             RunSql(d.Path(),
+             TempDictionary::ExecAt(d.Path(),
                  {"CREATE TABLE Grupo (nota TEXT, nombre TEXT, nro_grupo INTEGER PRIMARY KEY)",
                   "CREATE TABLE Imagen (nro_grupo INTEGER, autor TEXT, icono BLOB, nombre VARCHAR(10), "
                   "nro_imagen INTEGER PRIMARY KEY)",
@@ -259,9 +250,7 @@ TEST(UnusualFile, WhatCanBeReadIsShownAndLookingChangesNoByte)
         c.arrange(dict);
         const auto before = Contents(dict.Folder());
         AppFixture app(dict.Folder());
-        ASSERT_TRUE(app.Start());
-        app.MainFrame()->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+        ASSERT_TRUE(StartShown(app));
         EXPECT_EQ(TreeText(app.MainFrame()), c.tree);
         Browse(app);
         EXPECT_EQ(app.Messages().Count(), 0) << app.Messages().Texts().join(u'|').toStdString();
@@ -296,9 +285,7 @@ TEST(UnusualFile, ChangesKeptBesideTheFileAreShownAndKept)
     ASSERT_GT(QFileInfo(dict.Path() + "-wal").size(), 0);
 
     AppFixture app(dict.Folder());
-    ASSERT_TRUE(app.Start());
-    app.MainFrame()->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+    ASSERT_TRUE(StartShown(app));
     EXPECT_EQ(TreeText(app.MainFrame()).value(2), QStringLiteral("Reciente[Nueva]"));
     Browse(app);
     EXPECT_EQ(app.Messages().Count(), 0) << app.Messages().Texts().join(u'|').toStdString();
@@ -315,9 +302,7 @@ TEST(UnusualFile, FiguresThatCannotBeReadAreToldOnOpeningAndNothingIsWritten)
     ASSERT_TRUE(dict.Exec("DROP TABLE Curvas"));
     const auto before = Contents(dict.Folder());
     AppFixture app(dict.Folder());
-    ASSERT_TRUE(app.Start());
-    app.MainFrame()->showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+    ASSERT_TRUE(StartShown(app));
     ASSERT_EQ(TreeText(app.MainFrame()).size(), 2);
     EXPECT_EQ(app.Messages().Count(), 0);
     Browse(app);

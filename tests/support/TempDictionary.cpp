@@ -133,6 +133,23 @@ QList<QVariantList> TempDictionary::RowsAt(const QString& path, const QString& s
     return rows;
 }
 
+bool TempDictionary::ExecAt(const QString& path, const QStringList& statements)
+{
+    bool ok = false;
+    WithConnection(path, [&](QSqlDatabase& db) {
+        ok = true;
+        for (const QString& sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql)) {
+                ADD_FAILURE() << q.lastError().text().toStdString() << " in " << sql.toStdString();
+                ok = false;
+                return;
+            }
+        }
+    });
+    return ok;
+}
+
 QVariant TempDictionary::Scalar(const QString& sql, const QVariantList& params)
 {
     const QList<QVariantList> rows = Rows(sql, params);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QVariantList>
@@ -27,6 +28,9 @@ public:
     QVariant Scalar(const QString& sql, const QVariantList& params = {});
     // Rows of any dictionary file, such as one moved away from this one's path.
     static QList<QVariantList> RowsAt(const QString& path, const QString& sql, const QVariantList& params = {});
+    // Runs the statements in turn on any file, making it when missing (a foreign or hand-made
+    // database); stops at the first that fails, failing the test.
+    static bool ExecAt(const QString& path, const QStringList& statements);
 
     // Replaces the file's content by the given bytes (a damaged or foreign file).
     void Overwrite(const QByteArray& bytes);
