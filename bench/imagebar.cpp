@@ -1,4 +1,5 @@
 // Filling the image bar's tree from a large dictionary: 10,000 groups of 10 images each.
+#include "BenchApp.h"
 #include "BenchDictionary.h"
 #include "dictionary/CImageBar.h"
 #include "platform/core/AppPaths.h"
@@ -78,11 +79,5 @@ BENCHMARK(BM_FillTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithApp(argc, argv);
 }

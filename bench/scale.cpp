@@ -1,6 +1,7 @@
 // How the dictionary and the figure editor keep up with size: the tree of a dictionary of
 // 100 to 100,000 images (filling, adding, renaming, deleting), and figures of 100 to 5,000
 // curves (loading, saving, repainting a drag step).
+#include "BenchApp.h"
 #include "BenchDictionary.h"
 #include "dictionary/CImageBar.h"
 #include "figure/CBezierDoc.h"
@@ -280,11 +281,5 @@ BENCHMARK(BM_FullRepaint)->Arg(100)->Arg(1000)->Arg(5000)->Arg(30000)->Unit(benc
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithApp(argc, argv);
 }
