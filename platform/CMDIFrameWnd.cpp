@@ -392,20 +392,24 @@ bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
 
 void CMDIFrameWnd::OnUpdateFrameTitle()
 {
-    const QString base = TitleShownAsIs(AfxGetAppTitle());
+    const QString base = AfxGetAppTitle();
     CMDIChildWnd* child = MDIGetActive();
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
     if (!doc) {
-        setWindowTitle(base);
+        setWindowTitle(TitleShownAsIs(base));
         return;
     }
     // The document's own title; a maximised child shows its window's title (":2" for a second
-    // window) in brackets, as the desktop's multiple-document frames do.
+    // window) in brackets, as the desktop's multiple-document frames do. Doubled as a whole: a
+    // name ending in "[*" or starting with "*]" makes the mark with the brackets.
     if (child->isMaximized()) {
-        const QString childTitle = child->windowTitle().isEmpty() ? TitleShownAsIs(doc->GetTitle()) : child->windowTitle();
-        setWindowTitle(QStringLiteral("%1 - [%2]").arg(base, childTitle));
+        // The child's title as typed: it was set with every "[*]" doubled.
+        QString childTitle = child->windowTitle();
+        childTitle = childTitle.isEmpty() ? doc->GetTitle()
+                                          : childTitle.replace(QLatin1String("[*][*]"), QLatin1String("[*]"));
+        setWindowTitle(TitleShownAsIs(QStringLiteral("%1 - [%2]").arg(base, childTitle)));
     } else {
-        setWindowTitle(QStringLiteral("%1 - %2").arg(base, TitleShownAsIs(doc->GetTitle())));
+        setWindowTitle(TitleShownAsIs(QStringLiteral("%1 - %2").arg(base, doc->GetTitle())));
     }
 }
 

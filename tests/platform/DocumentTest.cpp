@@ -315,3 +315,27 @@ TEST(DocTemplate, ATitleHoldingQtsChangedMarkIsShownAsTyped)
     const QImage plainBar = plainFrame->grab().toImage();
     EXPECT_NE(markedBar, plainBar);
 }
+
+// Names that make "[*]" only together with the brackets around a maximised window's title:
+// the main title still shows every character typed.
+TEST(DocTemplate, ANameThatMeetsTheBracketsOfTheMainTitleIsShownAsTyped)
+{
+    Harness h;
+    CDocument* doc = h.m_template->OpenDocumentFile(QString());
+    ASSERT_NE(doc, nullptr);
+    CMDIChildWnd* frame = doc->GetFirstView()->GetParentFrame();
+    h.m_frame->show();
+    frame->MDIActivate();
+    Harness::Flush();
+    ASSERT_NE(h.m_frame->windowHandle(), nullptr);
+    for (const char* name : {"abc[*", "*]abc", "[*", "*]", "a[*][*", "[*]"}) {
+        SCOPED_TRACE(name);
+        doc->SetTitle(QString::fromUtf8(name));
+        frame->showMaximized();
+        Harness::Flush();
+        EXPECT_EQ(h.m_frame->windowHandle()->title().toStdString(), std::string("ZOLV - [") + name + "]");
+        frame->showNormal();
+        Harness::Flush();
+        EXPECT_EQ(h.m_frame->windowHandle()->title().toStdString(), std::string("ZOLV - ") + name);
+    }
+}
