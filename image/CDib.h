@@ -41,6 +41,8 @@ public:
     // The depth the picture had in its file: a 16-bit picture with colour masks is held as 32
     // bits, but the user knows it as 16.
     int GetFileBitsPerPixel() const;
+    // The picture was written out: its file now has the depth it is held at.
+    void WrittenAsHeld() { m_nFileBitsPerPixel = 0; }
     std::uint32_t GetImageByteCount() const;
     std::uint32_t GetPaletteEntryCount(int bpp = 0) const;
     void Release();

@@ -52,6 +52,7 @@ bool CZOLVDoc::OnSaveDocument(const QString& path)
         AfxMessageBox(QStringLiteral("Error de escritura"));
         return false;
     }
+    m_dib.WrittenAsHeld();
     SetModifiedFlag(false);
     return true;
 }

@@ -322,7 +322,8 @@ TEST_F(RecognitionFlow, OnlyEightBitPicturesAreRecognised)
     }
 }
 
-// A 16-bit picture with colour masks is held as 32 bits, but refused with the depth of its file.
+// A 16-bit picture with colour masks is held as 32 bits, but refused with the depth of its file;
+// once saved, its file is the 32 bits it is held at.
 TEST_F(RecognitionFlow, ASixteenBitPictureWithMasksIsRefusedAsSixteenBits)
 {
     CZOLVView* view = OpenPicture(QStringLiteral(ZOLV_SOURCE_DIR "/tests/image/data/im-rgb565.bmp"));
@@ -332,6 +333,18 @@ TEST_F(RecognitionFlow, ASixteenBitPictureWithMasksIsRefusedAsSixteenBits)
     ASSERT_EQ(m_app.Messages().Count(), 1);
     EXPECT_EQ(m_app.Messages().Last().text, "El formato del bitmap es 16 bpp. Debe ser de 8 bpp");
     EXPECT_EQ(view->m_pJob, nullptr);
+
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("copia.bmp");
+    {
+        FileDialogAnswer answer(saved);
+        ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "Guardar c&omo..."));
+        EXPECT_EQ(answer.Requests().size(), 1);
+    }
+    m_app.Messages().Clear();
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_EQ(m_app.Messages().Count(), 1);
+    EXPECT_EQ(m_app.Messages().Last().text, "El formato del bitmap es 32 bpp. Debe ser de 8 bpp");
 }
 
 // Without a dictionary file the program still recognises: nothing can be marked.
