@@ -50,6 +50,15 @@ private:
     CProgressDlg* m_dlg;
 };
 
+// The text of one report line as the line buffer holds it.
+QString CutLine(const QString& text)
+{
+    QString line = text.left(CProgressDlg::MAX_LINE);
+    if (line.size() < text.size() && !line.isEmpty() && line.back().isHighSurrogate())
+        line.chop(1);
+    return line;
+}
+
 // Every progress dialog alive (user-interface thread only). Leaving the program closes their
 // handles at once, so that reporting runs stop even if some window outlives the event loop.
 std::set<CProgressDlg*>& LiveDialogs()
@@ -118,15 +127,30 @@ void CProgressDlg::Reset()
 
 void CProgressDlg::AddLine(const QString& text)
 {
-    if (!m_report)
+    if (m_report)
+        AppendToReport(CutLine(text) + QLatin1Char('\n'));
+}
+
+void CProgressDlg::AddLines(const QStringList& texts, const QString& prefix)
+{
+    if (!m_report || texts.isEmpty())
         return;
-    QString line = text.left(MAX_LINE);
-    if (line.size() < text.size() && !line.isEmpty() && line.back().isHighSurrogate())
-        line.chop(1);
+    QString block;
+    qsizetype size = 0;
+    for (const QString& text : texts)
+        size += std::min<qsizetype>(prefix.size() + text.size(), MAX_LINE) + 1;
+    block.reserve(size);
+    for (const QString& text : texts)
+        block += CutLine(prefix + text) + QLatin1Char('\n');
+    AppendToReport(block);
+}
+
+void CProgressDlg::AppendToReport(const QString& lines)
+{
     QTextCursor cursor = m_report->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_report->setTextCursor(cursor);
-    m_report->insertPlainText(line + QLatin1Char('\n'));
+    m_report->insertPlainText(lines);
     m_report->ensureCursorVisible();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,9 @@ public:
     void Start(QWidget* owner, const QString& caption);
     void Reset();
     void AddLine(const QString& text);
+    // AddLine with prefix + text for each text, in order, as one insertion into the report: a
+    // line at a time, every insertion lays out and scrolls the report again.
+    void AddLines(const QStringList& texts, const QString& prefix = QString());
     void SetPercent(int percent);
     void EndRun();
 
@@ -57,6 +61,7 @@ public:
 
 private:
     void DestroyWindow();
+    void AppendToReport(const QString& lines);
 
     QPointer<QDialog> m_pWnd;
     CWindowHandleOwner m_owner;

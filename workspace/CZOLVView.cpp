@@ -250,8 +250,7 @@ void CZOLVView::OnRecognize()
                 m_pJob->m_pDetector->RequestStop();
         };
         m_progressDlg.AddLine(QStringLiteral("Buscando:"));
-        for (const QString& name : std::as_const(m_searchNames))
-            m_progressDlg.AddLine(QStringLiteral("  ") + name);
+        m_progressDlg.AddLines(m_searchNames, QStringLiteral("  "));
     }
 
     if (!CRecognitionJob::Begin(m_pJob)) {
