@@ -230,6 +230,65 @@ TEST_F(ProgressDialog, LongLinesAreCutToTheLineBuffer)
     EXPECT_GT(dlg.m_report->document()->findBlockByNumber(1).layout()->lineCount(), 1);
 }
 
+// The names searched for go in as one block; each becomes the line AddLine makes of it.
+TEST_F(ProgressDialog, AListOfLinesReadsAsTheSameLinesAddedOneByOne)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList names{
+        "Cuadrado",
+        "",
+        QString(95, QChar(u'a')),       // with the two spaces: exactly a full line
+        QString(96, QChar(u'b')),       // one character too many
+        QString(94, QChar(u'c')) + emoji + "d", // the cut falls inside the character
+        "Circulo",
+    };
+    CProgressDlg one;
+    for (CProgressDlg* d : {&dlg, &one}) {
+        d->Start(&owner, "x");
+        d->AddLine("Buscando:");
+        // Wherever the user left the caret, the lines go at the end.
+        QTextCursor cursor = d->m_report->textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        d->m_report->setTextCursor(cursor);
+    }
+    dlg.AddLines(names, "  ");
+    for (const QString& name : names)
+        one.AddLine("  " + name);
+    EXPECT_EQ(dlg.ReportText(), one.ReportText());
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], "Buscando:");
+    EXPECT_EQ(lines[1], "  Cuadrado");
+    EXPECT_EQ(lines[2], "  ");
+    EXPECT_EQ(lines[3], "  " + QString(95, QChar(u'a')));
+    EXPECT_EQ(lines[4], "  " + QString(95, QChar(u'b')));
+    EXPECT_EQ(lines[5], "  " + QString(94, QChar(u'c')));
+    EXPECT_EQ(lines[6], "  Circulo");
+
+    dlg.AddLines({}, "  ");
+    EXPECT_EQ(dlg.ReportText(), one.ReportText()) << "an empty list adds nothing";
+    dlg.AddLine("Etapa");
+    EXPECT_EQ(Lines().back(), "Etapa");
+    EXPECT_EQ(Lines().size(), 8);
+}
+
+// A long list ends in view, as the last of its lines added one by one would.
+TEST_F(ProgressDialog, TheEndOfALongListIsInView)
+{
+    QStringList names;
+    for (int i = 0; i < 5000; ++i)
+        names << QStringLiteral("Figura %1").arg(i);
+    dlg.Start(&owner, "x");
+    dlg.AddLine("Buscando:");
+    dlg.AddLines(names, "  ");
+    QApplication::processEvents();
+    QTextCursor last(dlg.m_report->document()->findBlockByNumber(5000));
+    ASSERT_EQ(last.block().text(), "  Figura 4999");
+    EXPECT_TRUE(dlg.m_report->viewport()->rect().contains(dlg.m_report->cursorRect(last)));
+    EXPECT_TRUE(dlg.m_report->viewport()->rect().contains(dlg.m_report->cursorRect()));
+    EXPECT_GT(dlg.m_report->verticalScrollBar()->value(), 4900);
+}
+
 TEST_F(ProgressDialog, AWorkerReportingToADialogThatIsGoneIsToldToStop)
 {
     auto owned = std::make_unique<CProgressDlg>();
