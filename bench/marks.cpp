@@ -99,6 +99,22 @@ void BM_StartWithMarkedNames(benchmark::State& state)
 }
 BENCHMARK(BM_StartWithMarkedNames)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The collection alone: the marked images of the tree, in tree order.
+void BM_CollectMarkedNames(benchmark::State& state)
+{
+    const int images = static_cast<int>(state.range(0));
+    auto bar = MarkedBar(images);
+    for (auto _ : state) {
+        QStringList names;
+        for (QTreeWidgetItem* item = bar->GetFirstMarkedImage(); item; item = bar->GetNextMarkedImage(item))
+            names.append(bar->GetItemName(item));
+        if (names.size() != images)
+            state.SkipWithError("not every marked name was collected");
+        benchmark::DoNotOptimize(names);
+    }
+}
+BENCHMARK(BM_CollectMarkedNames)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // A window already showing the report of a run; the body measures one more step on it.
 class ShownReport {
 public:
