@@ -184,6 +184,7 @@ void CMDIChildWnd::resizeEvent(QResizeEvent* event)
 
 void CMDIChildWnd::changeEvent(QEvent* event)
 {
+    bool titleFollows = false;
     if (event->type() == QEvent::WindowStateChange) {
         // Only the minimised and maximised bits matter; the sub-window also reports activation
         // here, and its intermediate states come in no reliable order.
@@ -211,9 +212,14 @@ void CMDIChildWnd::changeEvent(QEvent* event)
                 });
             }
             m_lastState = now;
-            if (CMDIFrameWnd* main = GetMDIFrame(); main && !m_bDestroyed)
-                main->OnUpdateFrameTitle();
+            titleFollows = true;
         }
     }
     QMdiSubWindow::changeEvent(event);
+    // After the sub-window's own handling: leaving the maximised state it sets the main title
+    // itself, and that title keeps the brackets of the maximised child.
+    if (titleFollows) {
+        if (CMDIFrameWnd* main = GetMDIFrame(); main && !m_bDestroyed)
+            main->OnUpdateFrameTitle();
+    }
 }
