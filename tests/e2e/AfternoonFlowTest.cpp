@@ -138,6 +138,38 @@ protected:
         return std::vector<QPoint>(b.m_pPoints, b.m_pPoints + b.m_nPoints);
     }
 
+    // What the screen holds where the view's viewport is, as the last repaints left it.
+    QImage OnScreen(QWidget* viewport) const
+    {
+        QApplication::processEvents();
+        const QPoint at = viewport->mapTo(m_frame, QPoint(0, 0));
+        return m_frame->screen()
+            ->grabWindow(m_frame->winId(), at.x(), at.y(), viewport->width(), viewport->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The screen after the repaints of a drag is what a repaint of the whole figure shows.
+    ::testing::AssertionResult LeftNothingBehind(CBezierView* view) const
+    {
+        const QImage after = OnScreen(view->viewport());
+        view->viewport()->repaint();
+        const QImage whole = OnScreen(view->viewport());
+        if (after.isNull() || after.size() != whole.size())
+            return ::testing::AssertionFailure() << "no picture of the screen";
+        int dark = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                dark += qGray(whole.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark < 20)
+            return ::testing::AssertionFailure() << "the figure is not on the screen";
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != whole.pixel(x, y))
+                    return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs from a whole repaint";
+        return ::testing::AssertionSuccess();
+    }
+
     QString Said() { return m_app.Messages().Texts().join('|'); }
 
     QTemporaryDir m_dir;
@@ -341,14 +373,20 @@ TEST_F(AfternoonFlow, AnAfternoonOfWorkAndTheNextStart)
     figure->verticalScrollBar()->setValue(std::max(0, drawn[3].y() - 50));
     const QPoint from = drawn[3] - figure->GetDeviceScrollPosition();
     const QPoint d(14, -8);
+    // Each step painted before the next, as the screen shows a drag.
+    QApplication::processEvents();
     QTest::mousePress(figure->viewport(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(figure->viewport(), from + d / 2);
-    QTest::mouseMove(figure->viewport(), from + d);
+    QApplication::processEvents();
+    for (const QPoint step : {d / 2, d}) {
+        QTest::mouseMove(figure->viewport(), from + step);
+        QApplication::processEvents();
+    }
     QTest::mouseRelease(figure->viewport(), Qt::LeftButton, {}, from + d);
     std::vector<QPoint> edited = drawn;
     for (int i : {2, 3, 4})
         edited[i] += d;
     ASSERT_EQ(Points(figure), edited) << "the anchor moves with both its handles";
+    EXPECT_TRUE(LeftNothingBehind(figure));
     EXPECT_TRUE(figure->GetDocument()->IsModified());
     ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_FILE_SAVE));
     EXPECT_FALSE(figure->GetDocument()->IsModified());
