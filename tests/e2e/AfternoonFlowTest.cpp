@@ -481,6 +481,21 @@ TEST_F(AfternoonFlow, RestoringAMaximisedWindowTakesTheBracketsOffTheMainTitle)
         ASSERT_TRUE(WaitFor([&] { return !child->isMaximized(); }, 2000));
         EXPECT_TRUE(WaitFor([&] { return ShownMainTitle() == base + " - " + c.title; }, 2000))
             << ShownMainTitle().toStdString();
+        // Minimised from maximised it has no brackets; restored, it is maximised again and has.
+        child->showMaximized();
+        ASSERT_TRUE(WaitFor([&] { return ShownMainTitle() == base + " - [" + c.title + "]"; }, 2000));
+        child->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return child->isMinimized(); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return ShownMainTitle() == base + " - " + c.title; }, 2000))
+            << "minimised: " << ShownMainTitle().toStdString();
+        child->showNormal();
+        ASSERT_TRUE(WaitFor([&] { return child->isMaximized(); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return ShownMainTitle() == base + " - [" + c.title + "]"; }, 2000))
+            << "restored maximised: " << ShownMainTitle().toStdString();
+        child->showNormal();
+        ASSERT_TRUE(WaitFor([&] { return !child->isMaximized(); }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return ShownMainTitle() == base + " - " + c.title; }, 2000))
+            << ShownMainTitle().toStdString();
     }
 }
 
