@@ -237,7 +237,8 @@ TEST_F(AfternoonFlow, AnAfternoonOfWorkAndTheNextStart)
     ASSERT_TRUE(optionsSeen);
     EXPECT_EQ(g_bCannySelected, 1);
 
-    // Recognised with the progress window kept: "Mantener" pressed from the keyboard.
+    // Recognised with the progress window kept: "Mantener" clicked, then Enter on the button
+    // the click left focused, twice: each press toggles it, none cancels the run.
     ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
     QDialog* progress = sample->m_progressDlg.GetWindow();
     ASSERT_TRUE(progress);
@@ -245,11 +246,16 @@ TEST_F(AfternoonFlow, AnAfternoonOfWorkAndTheNextStart)
     EXPECT_EQ(sample->m_progressDlg.ReportText(), searching);
     QPushButton* keep = sample->m_progressDlg.KeepButton();
     progress->activateWindow();
-    keep->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return progress->isActiveWindow(); }, 2000));
+    QTest::mouseClick(keep, Qt::LeftButton);
+    EXPECT_EQ(keep->text(), "Cerrar auto.");
     ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == keep; }, 2000));
-    QTest::keyClick(keep, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(keep->text(), "Mantener");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(keep->text(), "Cerrar auto.");
     EXPECT_FALSE(sample->m_progressDlg.m_bCancelRequested) << "Enter on the focused button does not cancel";
+    EXPECT_TRUE(sample->m_pJob) << "the run goes on";
     ASSERT_TRUE(WaitFor([&] { return sample->m_pJob == nullptr; }, 30000));
     ASSERT_EQ(sample->m_progressDlg.GetWindow(), progress);
     EXPECT_TRUE(progress->isVisible());
