@@ -32,56 +32,6 @@ using namespace e2e;
 
 namespace {
 
-void ResetOptions()
-{
-    const CCanny canny;
-    g_cannyPrototype.m_fSigma = canny.m_fSigma;
-    g_cannyPrototype.m_nLow = canny.m_nLow;
-    g_cannyPrototype.m_nHigh = canny.m_nHigh;
-    const CShen shen;
-    g_shenPrototype.m_dSmoothing = shen.m_dSmoothing;
-    g_shenPrototype.m_dLow = shen.m_dLow;
-    g_shenPrototype.m_dHigh = shen.m_dHigh;
-    g_shenPrototype.m_dRatio = shen.m_dRatio;
-    g_shenPrototype.m_nWindow = shen.m_nWindow;
-    g_shenPrototype.m_bHysteresis = shen.m_bHysteresis;
-    g_shenPrototype.m_nThinning = shen.m_nThinning;
-    g_bCannySelected = 0;
-    g_bShowProgress = true;
-}
-
-bool IsEdgeMap(const Grey& g)
-{
-    bool black = false;
-    bool white = false;
-    for (std::uint8_t v : g.pixels) {
-        if (v != 0 && v != 255)
-            return false;
-        (v == 0 ? black : white) = true;
-    }
-    return black && white;
-}
-
-// The viewport shows the picture's greys from its top-left corner.
-::testing::AssertionResult ShowsPicture(CZOLVView* view, const Grey& g)
-{
-    QApplication::processEvents();
-    const QImage shown = view->viewport()->grab().toImage();
-    const int w = std::min(shown.width(), g.width);
-    const int h = std::min(shown.height(), g.height);
-    if (w < 20 || h < 20)
-        return ::testing::AssertionFailure() << "viewport too small: " << shown.width() << "x" << shown.height();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int v = g.at(x, y);
-            if (shown.pixel(x, y) != qRgb(v, v, v))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " shows " << std::hex
-                                                     << shown.pixel(x, y) << " for " << std::dec << v;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class AfternoonFlow : public LabelFlow {
 protected:
     void SetUp() override
@@ -342,7 +292,7 @@ TEST_F(AfternoonFlow, AnAfternoonOfWorkAndTheNextStart)
     ASSERT_TRUE(WaitFor([&] { return shortTable->m_pJob == nullptr; }, 30000));
     EXPECT_EQ(shortTable->m_progressDlg.GetWindow(), nullptr) << "this window's progress was not kept";
     EXPECT_TRUE(IsEdgeMap(PictureOf(shortTable->GetDocument()->m_dib)));
-    EXPECT_TRUE(ShowsPicture(shortTable, PictureOf(shortTable->GetDocument()->m_dib))) << "black on white";
+    EXPECT_TRUE(ShowsPicture(shortTable, PictureOf(shortTable->GetDocument()->m_dib), 20)) << "black on white";
 
     // A new group and an image in it, both renamed; the image's name holds "[*]".
     BarButton(ID_NEW_GROUP);

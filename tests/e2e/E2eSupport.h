@@ -3,6 +3,9 @@
 // image bar's tree, and pictures read straight from their files to compare against.
 
 #include "app/CMainFrame.h"
+#include "detect/CCanny.h"
+#include "detect/CShen.h"
+#include "detect/DetectorPrototypes.h"
 #include "dictionary/CImageBar.h"
 #include "image/CDib.h"
 #include "image/CEdgeDetector.h"
@@ -22,6 +25,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -124,6 +128,60 @@ inline ::testing::AssertionResult SamePicture(const Grey& actual, const Grey& ex
     if (actual == expected)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << Differences(actual, expected);
+}
+
+// A picture holds only black outlines on white.
+inline bool IsEdgeMap(const Grey& g)
+{
+    bool black = false;
+    bool white = false;
+    for (std::uint8_t v : g.pixels) {
+        if (v != 0 && v != 255)
+            return false;
+        (v == 0 ? black : white) = true;
+    }
+    return black && white;
+}
+
+// The viewport shows the picture's greys from its top-left corner (not scrolled), over at least
+// `least` pixels each way.
+inline ::testing::AssertionResult ShowsPicture(CZOLVView* view, const Grey& g, int least = 50)
+{
+    QApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    const int w = std::min(shown.width(), g.width);
+    const int h = std::min(shown.height(), g.height);
+    if (w < least || h < least)
+        return ::testing::AssertionFailure() << "viewport too small: " << shown.width() << "x" << shown.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int v = g.at(x, y);
+            if (shown.pixel(x, y) != qRgb(v, v, v))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " shows " << std::hex
+                                                     << shown.pixel(x, y) << " for " << std::dec << v;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Options belong to the running program and outlive one test: a test that changes them starts
+// from the program's own defaults and leaves them so.
+inline void ResetOptions()
+{
+    const CCanny canny;
+    g_cannyPrototype.m_fSigma = canny.m_fSigma;
+    g_cannyPrototype.m_nLow = canny.m_nLow;
+    g_cannyPrototype.m_nHigh = canny.m_nHigh;
+    const CShen shen;
+    g_shenPrototype.m_dSmoothing = shen.m_dSmoothing;
+    g_shenPrototype.m_dLow = shen.m_dLow;
+    g_shenPrototype.m_dHigh = shen.m_dHigh;
+    g_shenPrototype.m_dRatio = shen.m_dRatio;
+    g_shenPrototype.m_nWindow = shen.m_nWindow;
+    g_shenPrototype.m_bHysteresis = shen.m_bHysteresis;
+    g_shenPrototype.m_nThinning = shen.m_nThinning;
+    g_bCannySelected = 0;
+    g_bShowProgress = true;
 }
 
 // The edge map a detector makes of the picture, run here on this thread without progress.

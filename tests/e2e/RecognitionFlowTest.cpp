@@ -37,26 +37,6 @@ using namespace e2e;
 
 namespace {
 
-// Options belong to the running program and outlive one test: every test starts from the
-// program's own defaults and leaves them so.
-void ResetOptions()
-{
-    const CCanny canny;
-    g_cannyPrototype.m_fSigma = canny.m_fSigma;
-    g_cannyPrototype.m_nLow = canny.m_nLow;
-    g_cannyPrototype.m_nHigh = canny.m_nHigh;
-    const CShen shen;
-    g_shenPrototype.m_dSmoothing = shen.m_dSmoothing;
-    g_shenPrototype.m_dLow = shen.m_dLow;
-    g_shenPrototype.m_dHigh = shen.m_dHigh;
-    g_shenPrototype.m_dRatio = shen.m_dRatio;
-    g_shenPrototype.m_nWindow = shen.m_nWindow;
-    g_shenPrototype.m_bHysteresis = shen.m_bHysteresis;
-    g_shenPrototype.m_nThinning = shen.m_nThinning;
-    g_bCannySelected = 0;
-    g_bShowProgress = true;
-}
-
 class RecognitionFlow : public ProgramFlow {
 protected:
     void SetUp() override
@@ -89,40 +69,7 @@ protected:
 
 };
 
-// A picture holds only black outlines on white.
-bool IsEdgeMap(const Grey& g)
-{
-    bool black = false;
-    bool white = false;
-    for (std::uint8_t v : g.pixels) {
-        if (v != 0 && v != 255)
-            return false;
-        (v == 0 ? black : white) = true;
-    }
-    return black && white;
-}
-
 QImage Shown(CZOLVView* view) { return view->viewport()->grab().toImage(); }
-
-// The viewport shows the picture's pixels from its top-left corner (not scrolled).
-::testing::AssertionResult ShowsPicture(CZOLVView* view, const Grey& g)
-{
-    QApplication::processEvents();
-    const QImage shown = Shown(view);
-    const int w = std::min(shown.width(), g.width);
-    const int h = std::min(shown.height(), g.height);
-    if (w < 50 || h < 50)
-        return ::testing::AssertionFailure() << "viewport too small: " << shown.width() << "x" << shown.height();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int v = g.at(x, y);
-            if (shown.pixel(x, y) != qRgb(v, v, v))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " shows " << std::hex
-                                                     << shown.pixel(x, y) << " for " << std::dec << v;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 TEST_F(RecognitionFlow, TheRoadOfOneRecognition)
 {
