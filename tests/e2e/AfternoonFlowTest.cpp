@@ -36,14 +36,14 @@ class AfternoonFlow : public LabelFlow {
 protected:
     void SetUp() override
     {
-        ResetOptions();
+        ResetDetectorOptions();
         m_nRunsEndMs = 30000;
         LabelFlow::SetUp();
     }
     void TearDown() override
     {
         LabelFlow::TearDown();
-        ResetOptions();
+        ResetDetectorOptions();
     }
 
     // The title the desktop shows for the main window (the changed mark worked out).
@@ -55,18 +55,6 @@ protected:
         if (!child || !ChooseMenuItem(m_frame, "&Archivo", "&Cerrar"))
             return false;
         return WaitFor([&] { return child.isNull(); }, 5000);
-    }
-
-    CBezierView* OpenFromTree(const QString& name)
-    {
-        QTreeWidgetItem* item = FindTreeItem(m_tree, name);
-        if (!item)
-            return nullptr;
-        m_tree->scrollToItem(item);
-        const QPoint at = m_tree->visualItemRect(item).center();
-        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, at);
-        return qobject_cast<CBezierView*>(m_frame->GetActiveView());
     }
 
     void Activate(CView* view)
@@ -174,17 +162,7 @@ TEST_F(AfternoonFlow, AnAfternoonOfWorkAndTheNextStart)
 
     // The options: Canny chosen.
     ASSERT_NO_FATAL_FAILURE(Activate(sample));
-    bool optionsSeen = false;
-    WhenModal<CDetectorDlg>([&](CDetectorDlg* dlg) {
-        optionsSeen = true;
-        QComboBox* combo = dlg->Form()->comboDetector;
-        EXPECT_EQ(combo->currentText(), "Shen-Castan (ISEF)");
-        QTest::keyClick(combo, Qt::Key_Up);
-        EXPECT_EQ(combo->currentText(), "Canny");
-        QTest::mouseClick(dlg->Form()->buttonOk, Qt::LeftButton);
-    });
-    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_OPTIONS));
-    ASSERT_TRUE(optionsSeen);
+    ASSERT_TRUE(ChooseCannyInTheOptions());
     EXPECT_EQ(g_bCannySelected, 1);
 
     // Recognised with the progress window kept: "Mantener" clicked, then Enter on the button
@@ -389,7 +367,7 @@ TEST_F(AfternoonFlow, AnAfternoonOfWorkAndTheNextStart)
         ASSERT_TRUE(CloseActive());
     EXPECT_EQ(Said(), "");
     m_app.Stop();
-    ResetOptions();
+    ResetDetectorOptions();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_EQ(m_app.Messages().Count(), 0) << Said().toStdString();
     EXPECT_EQ(m_frame->geometry(), mainPlace) << "the main window where it was left";

@@ -3,10 +3,9 @@
 // image bar's tree, and pictures read straight from their files to compare against.
 
 #include "app/CMainFrame.h"
-#include "detect/CCanny.h"
-#include "detect/CShen.h"
-#include "detect/DetectorPrototypes.h"
+#include "detect/CDetectorDlg.h"
 #include "dictionary/CImageBar.h"
+#include "figure/CBezierView.h"
 #include "image/CDib.h"
 #include "image/CEdgeDetector.h"
 #include "image/CPixelMatrix.h"
@@ -14,13 +13,16 @@
 #include "platform/FileDialog.h"
 #include "resources/resource.h"
 #include "support/AppFixture.h"
+#include "support/DetectorOptions.h"
 #include "support/TempDictionary.h"
 #include "support/WaitFor.h"
+#include "ui_DetectorDlg.h"
 #include "workspace/CRecognitionJob.h"
 #include "workspace/CZOLVView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QFile>
@@ -162,26 +164,6 @@ inline ::testing::AssertionResult ShowsPicture(CZOLVView* view, const Grey& g, i
         }
     }
     return ::testing::AssertionSuccess();
-}
-
-// Options belong to the running program and outlive one test: a test that changes them starts
-// from the program's own defaults and leaves them so.
-inline void ResetOptions()
-{
-    const CCanny canny;
-    g_cannyPrototype.m_fSigma = canny.m_fSigma;
-    g_cannyPrototype.m_nLow = canny.m_nLow;
-    g_cannyPrototype.m_nHigh = canny.m_nHigh;
-    const CShen shen;
-    g_shenPrototype.m_dSmoothing = shen.m_dSmoothing;
-    g_shenPrototype.m_dLow = shen.m_dLow;
-    g_shenPrototype.m_dHigh = shen.m_dHigh;
-    g_shenPrototype.m_dRatio = shen.m_dRatio;
-    g_shenPrototype.m_nWindow = shen.m_nWindow;
-    g_shenPrototype.m_bHysteresis = shen.m_bHysteresis;
-    g_shenPrototype.m_nThinning = shen.m_nThinning;
-    g_bCannySelected = 0;
-    g_bShowProgress = true;
 }
 
 // The edge map a detector makes of the picture, run here on this thread without progress.
@@ -343,6 +325,38 @@ protected:
         if (m_frame->GetChildFrames().size() != before + 1)
             return nullptr;
         return qobject_cast<CZOLVView*>(m_frame->GetActiveView());
+    }
+
+    // Double click on the image's label in the tree: its figure's view.
+    CBezierView* OpenFromTree(const QString& name)
+    {
+        QTreeWidgetItem* item = FindTreeItem(m_tree, name);
+        EXPECT_TRUE(item) << name.toStdString();
+        if (!item)
+            return nullptr;
+        m_tree->scrollToItem(item);
+        const QPoint at = m_tree->visualItemRect(item).center();
+        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, at);
+        for (QLineEdit* editor : m_tree->findChildren<QLineEdit*>())
+            EXPECT_FALSE(editor->isVisible()) << "a double click opens, it does not rename";
+        return qobject_cast<CBezierView*>(m_frame->GetActiveView());
+    }
+
+    // The options dialog from the toolbar, switched from Shen-Castan to Canny with the keyboard
+    // and confirmed; false when no dialog came up.
+    bool ChooseCannyInTheOptions()
+    {
+        bool seen = false;
+        WhenModal<CDetectorDlg>([&](CDetectorDlg* dlg) {
+            seen = true;
+            QComboBox* combo = dlg->Form()->comboDetector;
+            EXPECT_EQ(combo->currentText(), "Shen-Castan (ISEF)");
+            QTest::keyClick(combo, Qt::Key_Up);
+            EXPECT_EQ(combo->currentText(), "Canny");
+            QTest::mouseClick(dlg->Form()->buttonOk, Qt::LeftButton);
+        });
+        return ClickToolButton(m_frame, m_frame->GetToolBar(), ID_OPTIONS) && seen;
     }
 
     // A button of the image bar, found by its command.

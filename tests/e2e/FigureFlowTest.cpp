@@ -35,22 +35,6 @@ protected:
                            {ImageKey(name)});
     }
 
-    // Double click on the image's label in the tree.
-    CBezierView* OpenFromTree(const QString& name)
-    {
-        QTreeWidgetItem* item = FindTreeItem(m_tree, name);
-        EXPECT_TRUE(item) << name.toStdString();
-        if (!item)
-            return nullptr;
-        m_tree->scrollToItem(item);
-        const QPoint at = m_tree->visualItemRect(item).center();
-        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(m_tree->viewport(), Qt::LeftButton, {}, at);
-        for (QLineEdit* editor : m_tree->findChildren<QLineEdit*>())
-            EXPECT_FALSE(editor->isVisible()) << "a double click opens, it does not rename";
-        return qobject_cast<CBezierView*>(m_frame->GetActiveView());
-    }
-
     // The point of the figure where the viewport shows it, scrolling it into view first.
     QPoint OnScreen(CBezierView* view, QPoint figure)
     {

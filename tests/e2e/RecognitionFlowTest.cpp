@@ -41,13 +41,13 @@ class RecognitionFlow : public ProgramFlow {
 protected:
     void SetUp() override
     {
-        ResetOptions();
+        ResetDetectorOptions();
         ProgramFlow::SetUp();
     }
     void TearDown() override
     {
         ProgramFlow::TearDown();
-        ResetOptions();
+        ResetDetectorOptions();
     }
 
     // "Abrir" on the toolbar, answered with the path.
@@ -199,17 +199,7 @@ TEST_F(RecognitionFlow, CannyChosenInTheOptionsDialogRecognisesNext)
     CZOLVView* view = OpenPicture(path);
     ASSERT_TRUE(view);
 
-    bool dialogSeen = false;
-    WhenModal<CDetectorDlg>([&](CDetectorDlg* dlg) {
-        dialogSeen = true;
-        QComboBox* combo = dlg->Form()->comboDetector;
-        EXPECT_EQ(combo->currentText(), "Shen-Castan (ISEF)");
-        QTest::keyClick(combo, Qt::Key_Up);
-        EXPECT_EQ(combo->currentText(), "Canny");
-        QTest::mouseClick(dlg->Form()->buttonOk, Qt::LeftButton);
-    });
-    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_OPTIONS));
-    ASSERT_TRUE(dialogSeen);
+    ASSERT_TRUE(ChooseCannyInTheOptions());
     EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
 
     ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
@@ -297,7 +287,7 @@ TEST_F(RecognitionFlow, ASixteenBitPictureWithMasksIsRefusedAsSixteenBits)
 // Without a dictionary file the program still recognises: nothing can be marked.
 TEST(RecognitionWithoutDictionary, TheRunSearchesForNothing)
 {
-    ResetOptions();
+    ResetDetectorOptions();
     AppFixture app;
     ASSERT_TRUE(app.Start());
     EXPECT_EQ(app.Messages().Count(), 1) << "the missing file is reported once, at start-up";

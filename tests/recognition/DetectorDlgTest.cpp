@@ -1,6 +1,7 @@
 #include "detect/CDetectorDlg.h"
 #include "detect/CUpDownCtrl.h"
 #include "detect/DetectorPrototypes.h"
+#include "support/DetectorOptions.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/WaitFor.h"
 #include "ui_DetectorDlg.h"
@@ -20,24 +21,8 @@ namespace {
 // Puts the program-wide options back to their start-up values around each test.
 class DetectorOptions : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset()
-    {
-        const CCanny canny;
-        const CShen shen;
-        g_cannyPrototype.m_fSigma = canny.m_fSigma;
-        g_cannyPrototype.m_nLow = canny.m_nLow;
-        g_cannyPrototype.m_nHigh = canny.m_nHigh;
-        g_shenPrototype.m_dSmoothing = shen.m_dSmoothing;
-        g_shenPrototype.m_dLow = shen.m_dLow;
-        g_shenPrototype.m_dHigh = shen.m_dHigh;
-        g_shenPrototype.m_dRatio = shen.m_dRatio;
-        g_shenPrototype.m_nWindow = shen.m_nWindow;
-        g_shenPrototype.m_bHysteresis = shen.m_bHysteresis;
-        g_shenPrototype.m_nThinning = shen.m_nThinning;
-        g_bCannySelected = 0;
-    }
+    void SetUp() override { ResetDetectorOptions(); }
+    void TearDown() override { ResetDetectorOptions(); }
 
     // Runs the options command; the script drives the open dialog. A dialog the script leaves
     // open is cancelled, so a failing check never blocks the suite.
