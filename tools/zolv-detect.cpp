@@ -417,6 +417,12 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
         Error(QString("%1: la detección no terminó (no hay memoria suficiente)").arg(job.in));
         return false;
     }
+    // The background is index 255: past a short colour table it would show black, as the whole
+    // edge map then would. The program completes the table in the same way.
+    if (!dib.CompleteColorTable()) {
+        Error(QString("%1: no hay memoria suficiente").arg(job.in));
+        return false;
+    }
     for (int i = 0; i < height; ++i)
         std::memcpy(dib.m_pBits + static_cast<std::ptrdiff_t>(dib.m_nLastRow - i) * dib.m_nStride, matrix.m_pRows[i],
                     static_cast<size_t>(width));

@@ -2,12 +2,14 @@
 #include "detect/CCanny.h"
 #include "detect/CShen.h"
 #include "image/CDib.h"
+#include "workspace/CRecognitionJob.h"
 #include "support/BmpBuilder.h"
 #include "support/WaitFor.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -103,6 +105,61 @@ TEST_F(ZolvDetect, CannyGivesTheRecognitionResultWithTheInputHeader)
     const QByteArray expected = Expected(bmp, canny);
     EXPECT_EQ(ReadBytes(Path("out.bmp")), expected);
     EXPECT_NE(expected, bmp);
+}
+
+// Image tools write only the colours a picture uses. The edge map's background is index 255,
+// past such a table: the program completes the table with white, and so must the command.
+TEST_F(ZolvDetect, AShortColourTableGetsAWhiteBackgroundAsInTheProgram)
+{
+    BmpFields f;
+    f.width = 23;
+    f.height = 19;
+    f.colorsUsed = 16;
+    for (int i = 0; i < 16; ++i)
+        f.palette.append(qRgb(17 * i, 17 * i, 17 * i));
+    f.pixels = PixelBlock8(f.width, f.height, [](int r, int c) {
+        const int dr = r - 9, dc = c - 11;
+        return std::uint8_t((dr * dr + dc * dc < 40 ? 13 : 2) + (r * 7 + c * 3) % 3);
+    });
+    const QByteArray bmp = BuildBmp(f);
+    const QString in = Write("sixteen.bmp", bmp);
+    for (const bool canny : {true, false}) {
+        SCOPED_TRACE(canny ? "canny" : "shen");
+        const QString out = Path(canny ? "canny.bmp" : "shen.bmp");
+        const Result r = RunTool({"--quiet", "--detector", canny ? "canny" : "shen", in, out});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+        // The program's own road: the job's copy in and out, then the picture written.
+        CDib dib;
+        ASSERT_TRUE(dib.LoadFromPath(in));
+        CRecognitionJob job;
+        ASSERT_TRUE(job.CopyFrom(dib));
+        std::unique_ptr<CEdgeDetector> detector;
+        if (canny)
+            detector = std::make_unique<CCanny>();
+        else
+            detector = std::make_unique<CShen>();
+        ASSERT_TRUE(detector->Detect(job));
+        ASSERT_TRUE(job.CopyTo(dib));
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(dib.WriteBmp(written));
+        EXPECT_EQ(ReadBytes(out), written.data());
+
+        QImage shown;
+        ASSERT_TRUE(shown.load(out, "BMP"));
+        const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+        int white = 0, black = 0;
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                white += rgb.pixel(x, y) == qRgb(255, 255, 255);
+                black += rgb.pixel(x, y) == qRgb(0, 0, 0);
+            }
+        EXPECT_EQ(white + black, f.width * f.height) << "only outlines and background";
+        EXPECT_GT(black, 0) << "the circle's outline";
+        EXPECT_GT(white, f.width * f.height / 2) << "the background shows white";
+        EXPECT_EQ(rgb.pixel(0, 0), qRgb(255, 255, 255)) << "the white frame";
+    }
 }
 
 TEST_F(ZolvDetect, ShenIsTheDefaultDetector)
