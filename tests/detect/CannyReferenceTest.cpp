@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -105,4 +107,39 @@ TEST(CannyReference, PlanesGiveTiesBetweenNeighbours)
                 ExpectSameAsReference(p, k, threads, false);
             }
     }
+}
+
+// Runs of different views overlap: one holds the band threads, the others start their own,
+// and no run may see another's rows, masks or border width.
+TEST(CannyReference, OverlappingRunsGiveTheirOwnResults)
+{
+    const Params params[] = {{1.0f, 5, 3}, {2.0f, 5, 3}, {0.6f, 20, 60}, {3.1f, 5, 3}};
+    const int sizes[][2] = {{96, 71}, {130, 77}, {64, 129}, {111, 100}};
+    constexpr int RUNS = 4;
+    std::vector<Rows> pictures;
+    std::vector<Rows> expected;
+    for (int r = 0; r < RUNS; ++r) {
+        pictures.push_back(ShapesPicture(sizes[r][0], sizes[r][1], 40u + unsigned(r)));
+        expected.push_back(CannyReference(pictures[r], params[r].sigma, params[r].low, params[r].high).edges);
+    }
+    std::vector<int> wrong(RUNS, 0);
+    std::vector<std::thread> runs;
+    for (int r = 0; r < RUNS; ++r)
+        runs.emplace_back([&, r] {
+            for (int round = 0; round < 12; ++round) {
+                CCanny c;
+                c.m_fSigma = params[r].sigma;
+                c.m_nLow = params[r].low;
+                c.m_nHigh = params[r].high;
+                c.m_nThreads = 3;
+                CPixelMatrix m;
+                ToMatrix(pictures[r], m);
+                if (!c.Detect(m) || FromMatrix(m) != expected[r])
+                    ++wrong[r];
+            }
+        });
+    for (std::thread& t : runs)
+        t.join();
+    for (int r = 0; r < RUNS; ++r)
+        EXPECT_EQ(wrong[r], 0) << "run " << r;
 }
