@@ -559,9 +559,24 @@ void CBezier::DrawWithin(QPainter* pDC, const QRect* pArea) const
     pDC->setPen(m_penCurve);
     const int n = m_nPoints;
     if (n >= 4 && n % 3 == 1) {
+        const int nCurves = (n - 1) / 3;
+        // Whole, a figure that ends where it starts is one closed line, which the painter does
+        // not end there as it ends an open one: on a screen scaled by a fraction the pixel at
+        // that point comes out differently. With curves left out the line is begun after the
+        // first of them, so that it runs on through that point as the whole one does.
+        int nFirst = 0;
+        if (pArea && m_pPoints[0] == m_pPoints[n - 1]) {
+            for (int c = 0; c < nCurves; ++c) {
+                if (!reaches(m_pPoints + 3 * c, 4, 3)) {
+                    nFirst = c + 1;
+                    break;
+                }
+            }
+        }
         QPainterPath path;
         bool bDrawing = false; // the last curve went into the path
-        for (int k = 0; k + 3 < n; k += 3) {
+        for (int c = 0; c < nCurves; ++c) {
+            const int k = 3 * ((nFirst + c) % nCurves);
             if (!reaches(m_pPoints + k, 4, 3)) {
                 bDrawing = false;
                 continue;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QtMath>
 
 #include <cmath>
 #include <cstdlib>
@@ -266,14 +267,20 @@ TEST(BezierDraw, DrawingForAnAreaGivesTheWholeFiguresPixelsThere)
         {99, 99, 1, 1},    // one pixel in the middle
         {180, 0, 20, 200}, // only what the loop's bulge reaches
         {60, 150, 30, 30}, // across the selected anchor's handles
+        {165, 95, 10, 10}, // round the point where the closed figure ends as it starts
     };
+    // Also on screens scaled by a fraction, where a figure point falls inside a device pixel.
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0})
     for (int tool : {TOOL_MOVE, TOOL_EDIT}) {
         b.m_nTool = tool;
         for (const QRect& area : areas) {
-            SCOPED_TRACE(testing::Message() << "tool " << tool << " area " << area.x() << "," << area.y() << " "
-                                            << area.width() << "x" << area.height());
-            QImage whole(200, 200, QImage::Format_RGB32);
-            QImage part(200, 200, QImage::Format_RGB32);
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " tool " << tool << " area " << area.x() << ","
+                                            << area.y() << " " << area.width() << "x" << area.height());
+            const int side = qCeil(200 * scale);
+            QImage whole(side, side, QImage::Format_RGB32);
+            QImage part(side, side, QImage::Format_RGB32);
+            whole.setDevicePixelRatio(scale);
+            part.setDevicePixelRatio(scale);
             whole.fill(kWhite);
             part.fill(kWhite);
             {
@@ -298,4 +305,67 @@ TEST(BezierDraw, DrawingForAnAreaGivesTheWholeFiguresPixelsThere)
         b.Draw(&p, QRect(180, 0, 20, 200));
     }
     EXPECT_GT(CountColour(img.copy(180, 0, 20, 200), kBlack), 0);
+}
+
+// A closed figure drawn whole is one line that ends where it starts. Drawn for an area round
+// that point with far curves left out, the pixels there must still be the same, also on screens
+// scaled by a fraction, where the point falls inside a device pixel.
+TEST(BezierDraw, DrawingForAnAreaRoundTheClosingPointGivesTheWholeFiguresPixels)
+{
+    CBezier b;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 40; ++k) {
+        int v[6];
+        for (int j = 0; j < 3; ++j) {
+            const double a = 2 * pi * (k + j / 3.0) / 40;
+            const double r = j == 0 ? 150 : 170;
+            v[2 * j] = static_cast<int>(250 + r * std::cos(a));
+            v[2 * j + 1] = static_cast<int>(200 + r * std::sin(a));
+        }
+        b.AddCurve(v[0], v[1], v[2], v[3], v[4], v[5]);
+    }
+    b.Close();
+    // The closing anchor and one of its handles dragged, as by the editing tool.
+    b.m_nTool = TOOL_EDIT;
+    const QPoint start = b.m_pPoints[0];
+    ASSERT_TRUE(b.MouseDown(start));
+    b.MouseMove(start + QPoint(35, -25));
+    b.MouseUp();
+    const QPoint handle = b.m_pPoints[1];
+    ASSERT_TRUE(b.MouseDown(handle));
+    b.MouseMove(handle + QPoint(-30, 45));
+    b.MouseUp();
+    ASSERT_EQ(b.m_pPoints[0], QPoint(435, 175));
+    ASSERT_EQ(b.m_pPoints[b.m_nPoints - 1], QPoint(435, 175));
+
+    const QRect areas[] = {
+        {223, 163, 234, 209}, // the closing point and the lower right quarter
+        {425, 165, 20, 20},   // round the closing point alone
+        {300, 20, 160, 200},  // the upper right quarter and the closing point
+    };
+    for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+        for (int tool : {TOOL_MOVE, TOOL_EDIT})
+            for (const QRect& area : areas) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << " tool " << tool << " area " << area.x()
+                                                << "," << area.y() << " " << area.width() << "x" << area.height());
+                b.m_nTool = tool;
+                const int side = qCeil(500 * scale);
+                QImage whole(side, side, QImage::Format_RGB32);
+                QImage part(side, side, QImage::Format_RGB32);
+                whole.setDevicePixelRatio(scale);
+                part.setDevicePixelRatio(scale);
+                whole.fill(kWhite);
+                part.fill(kWhite);
+                {
+                    QPainter p(&whole);
+                    p.setClipRect(area);
+                    b.Draw(&p);
+                }
+                {
+                    QPainter p(&part);
+                    p.setClipRect(area);
+                    b.Draw(&p, area);
+                }
+                EXPECT_EQ(part, whole);
+            }
 }

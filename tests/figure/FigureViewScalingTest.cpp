@@ -36,7 +36,7 @@ protected:
             ASSERT_EQ(view->logicalDpiX(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPI"));
         }
         if (qEnvironmentVariableIsSet("ZOLV_EXPECT_DPR")) {
-            ASSERT_EQ(view->devicePixelRatio(), qEnvironmentVariableIntValue("ZOLV_EXPECT_DPR"));
+            ASSERT_EQ(view->devicePixelRatio(), qEnvironmentVariable("ZOLV_EXPECT_DPR").toDouble());
         }
         FrameOf(doc)->resize(500, 400);
         ASSERT_TRUE(WaitFor([&] { return viewport->visibleRegion() == QRegion(viewport->rect()); }));
@@ -162,6 +162,49 @@ TEST_F(ScaledFigureView, ADragLeavesNoTracesOnTheScreen)
     EXPECT_TRUE(afterFigure == Fresh()) << "figure drag";
 }
 
+// A curved closed figure: its closing anchor and a handle dragged, then another anchor taken
+// while the closing one is selected, which repaints round both and leaves out the far curves.
+TEST_F(ScaledFigureView, DraggingRoundTheClosingAnchorLeavesNoTracesOnTheScreen)
+{
+    FrameOf(doc)->resize(600, 500);
+    ASSERT_TRUE(WaitFor([&] { return viewport->width() > 460 && viewport->height() > 380; }));
+    CBezier& b = doc->m_bezier;
+    std::vector<int> values;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < 40; ++k)
+        for (int j = 0; j < 3; ++j) {
+            const double a = 2 * pi * (k + j / 3.0) / 40;
+            const double r = j == 0 ? 150 : 170;
+            values.push_back(static_cast<int>(250 + r * std::cos(a)));
+            values.push_back(static_cast<int>(200 + r * std::sin(a)));
+        }
+    delete[] b.m_pPoints;
+    b.m_pPoints = nullptr;
+    b.m_nPoints = 0;
+    b.m_bClosed = false;
+    b.AddCurves(values.data(), 40);
+    b.Close();
+    ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_TOOL_EDIT));
+    paints->Settle();
+    const struct {
+        const char* what;
+        int index; // the point pressed on
+        QPoint step;
+    } drags[] = {{"closing anchor", 0, QPoint(7, -5)}, {"its handle", 1, QPoint(-6, 9)}, {"another anchor", 30, QPoint(7, -5)}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.what);
+        const QPoint at = b.m_pPoints[d.index];
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(view->m_bCapturing);
+        for (int step = 1; step <= 5; ++step) {
+            StepTo(at + step * d.step);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at + 5 * d.step);
+        const QImage partial = OnScreen();
+        EXPECT_TRUE(partial == Fresh());
+    }
+}
+
 // The main window taken to a second screen of another resolution: the scroll sizes are those
 // of the new screen, and the scroll position keeps its place in millimetres.
 TEST_F(ScaledFigureView, ScrollSizesFollowTheWindowToAScreenOfAnotherResolution)
@@ -202,13 +245,15 @@ TEST(FigureViewScaling, TheViewBehavesOnOtherResolutionsAndScales)
         const char* name;
         QStringList env;
         const char* tests = "ScaledFigureView.*:-*AnotherResolution";
-        const char* passed = "[  PASSED  ] 4 tests.";
+        const char* passed = "[  PASSED  ] 5 tests.";
         QString screens = QString();
     } cases[] = {
         {"120 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=120", "ZOLV_EXPECT_DPI=120"}},
         {"144 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=144", "ZOLV_EXPECT_DPI=144"}},
         {"192 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_FONT_DPI=192", "ZOLV_EXPECT_DPI=192"}},
         {"scale 2", {"QT_SCALE_FACTOR=2", "ZOLV_EXPECT_DPR=2"}},
+        // Scaled by a fraction, as a screen at 125 %: a point falls inside a device pixel.
+        {"scale 1.25", {"QT_SCALE_FACTOR=1.25", "ZOLV_EXPECT_DPR=1.25"}},
         {"96 dpi, then 144 dpi", {"QT_ENABLE_HIGHDPI_SCALING=0"}, "*AnotherResolution", "[  PASSED  ] 1 test.", two},
     };
     for (const auto& c : cases) {
