@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QScrollBar>
@@ -424,6 +425,15 @@ QStringList CImageBar::GetMarkedNames() const
 
 bool CImageBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tree && event->type() == QEvent::InputMethod
+        && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty()) {
+        // A dead key or an input method hands the tree the typed text without a key press,
+        // and the tree would search by it; the key that made it is told as an unknown one.
+        LRESULT result = 1;
+        if (isSignalConnected(QMetaMethod::fromSignal(&CImageBar::treeKeyDown)))
+            emit treeKeyDown(Qt::Key_unknown, &result);
+        return result != 0;
+    }
     if (watched != m_tree || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

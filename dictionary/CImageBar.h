@@ -78,7 +78,8 @@ public:
 signals:
     // A button was pressed: 32771 (new group), 1010 (add image), 32773 (delete).
     void commandTriggered(unsigned id);
-    // A key went down in the tree (nKey: a Qt::Key; Qt::Key_Space is the space bar). A
+    // A key went down in the tree (nKey: a Qt::Key; Qt::Key_Space is the space bar;
+    // Qt::Key_unknown for text a dead key or an input method hands the tree). A
     // receiver that sets *pResult to 1 keeps typed characters from moving the selection.
     // With no receiver connected the bar marks on the space bar itself.
     void treeKeyDown(int nKey, LRESULT* pResult);

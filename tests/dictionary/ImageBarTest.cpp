@@ -6,7 +6,9 @@
 #include "support/WaitFor.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -245,6 +247,52 @@ TEST_F(ImageBarTest, TypedLettersDoNotMoveTheSelection)
     EXPECT_EQ(tree->selectedItems().value(0), square);
     QTest::keyClick(tree, Qt::Key_Down);
     EXPECT_EQ(tree->selectedItems().value(0), Find(bar, "Triangulo")) << "navigation keys still move";
+}
+
+// Accented letters typed with a dead key or through an input method arrive as committed text,
+// not as key presses.
+TEST_F(ImageBarTest, TextFromAnInputMethodDoesNotMoveTheSelection)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(bar.FillTree());
+    QList<int> keys;
+    LRESULT answer = 1;
+    bool connected = false;
+    Show();
+    QTreeWidget* tree = bar.GetTree();
+    struct Case {
+        const char* what;
+        const char* committed;
+        bool receiver;  // a key-down handler is connected
+        LRESULT result; // what it answers
+        const char* selected;
+    } cases[] = {
+        {"a letter, no handler", "T", false, 0, "Cuadrado"},
+        {"several letters", "Pe", false, 0, "Cuadrado"},
+        {"an accented letter", "\xc3\xa9", false, 0, "Cuadrado"},
+        {"a handler answering 1", "T", true, 1, "Cuadrado"},
+        {"a handler answering 0 lets the search run", "T", true, 0, "Triangulo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.receiver && !connected) {
+            QObject::connect(&bar, &CImageBar::treeKeyDown, &bar, [&](int key, LRESULT* result) {
+                keys << key;
+                *result = answer;
+            });
+            connected = true;
+        }
+        answer = c.result;
+        keys.clear();
+        ASSERT_NO_FATAL_FAILURE(Select("Cuadrado"));
+        tree->setFocus();
+        QInputMethodEvent typed;
+        typed.setCommitString(QString::fromUtf8(c.committed));
+        QApplication::sendEvent(tree, &typed);
+        EXPECT_EQ(bar.GetSelectedItem(), Find(bar, c.selected));
+        EXPECT_EQ(keys.size(), c.receiver ? 1 : 0) << "the handler hears of it as of a key";
+        EXPECT_EQ(bar.GetFirstMarkedImage(), nullptr);
+    }
 }
 
 TEST_F(ImageBarTest, KeypadSignsFoldAndUnfoldTheCurrentGroupWithoutSearching)

@@ -6,7 +6,9 @@
 #include "support/AppFixture.h"
 #include "support/TempDictionary.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -30,6 +32,10 @@ TEST(MainFrameTree, SpaceMarksThroughTheFrameAndLettersDoNotSearch)
     QTest::keyClick(tree, Qt::Key_Space);
     QTest::keyClicks(tree, "Tc");
     EXPECT_EQ(bar->GetSelectedItem(), circle);
+    QInputMethodEvent accented;
+    accented.setCommitString("T");
+    QApplication::sendEvent(tree, &accented);
+    EXPECT_EQ(bar->GetSelectedItem(), circle) << "text from an input method does not search either";
     EXPECT_EQ(CImageBar::GetItemImage(circle), CImageBar::ICON_IMAGE_MARKED);
     EXPECT_EQ(bar->GetMarkedNames(), QStringList{"Circulo"});
     QTest::keyClick(tree, Qt::Key_Space);
