@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
@@ -157,6 +158,7 @@ CImageBar::CImageBar(QWidget* parent) : QWidget(parent)
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     m_tree->setPalette(pal);
     m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
     m_labelDelegate = new CLabelEditDelegate(
         [this](const QModelIndex& index, const QString* pszText) {
             QTreeWidgetItem* item = m_tree->itemFromIndex(index);
@@ -425,6 +427,14 @@ QStringList CImageBar::GetMarkedNames() const
 
 bool CImageBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tree->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && !m_tree->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        // Qt's tree would clear the selection; a system tree keeps it, and the commands on
+        // the selected group depend on it.
+        m_tree->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
     if (watched == m_tree && event->type() == QEvent::InputMethod
         && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty()) {
         // A dead key or an input method hands the tree the typed text without a key press,

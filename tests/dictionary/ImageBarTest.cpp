@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,6 +294,43 @@ TEST_F(ImageBarTest, TextFromAnInputMethodDoesNotMoveTheSelection)
         EXPECT_EQ(keys.size(), c.receiver ? 1 : 0) << "the handler hears of it as of a key";
         EXPECT_EQ(bar.GetFirstMarkedImage(), nullptr);
     }
+}
+
+// As in a tree of the system, a click below the last item or a right click on nothing keeps
+// what is selected: "Agregar imagen" still knows its group.
+TEST_F(ImageBarTest, AClickOnNoItemKeepsTheSelection)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(bar.FillTree());
+    Show();
+    QTreeWidget* tree = bar.GetTree();
+    int bottom = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        bottom = std::max(bottom, tree->visualItemRect(*it).bottom());
+    const QPoint below(20, bottom + 20);
+    ASSERT_LT(below.y(), tree->viewport()->height());
+    ASSERT_EQ(tree->itemAt(below), nullptr);
+    const struct {
+        const char* what;
+        Qt::MouseButton button;
+        bool doubleClick;
+    } cases[] = {
+        {"left click", Qt::LeftButton, false},
+        {"right click", Qt::RightButton, false},
+        {"double click", Qt::LeftButton, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Select("Cuadrado"));
+        if (c.doubleClick)
+            QTest::mouseDClick(tree->viewport(), c.button, {}, below);
+        else
+            QTest::mouseClick(tree->viewport(), c.button, {}, below);
+        EXPECT_EQ(bar.GetSelectedItem(), Find(bar, "Cuadrado"));
+        EXPECT_EQ(tree->currentItem(), Find(bar, "Cuadrado"));
+    }
+    // A click on another item still selects it.
+    ASSERT_NO_FATAL_FAILURE(Select("Triangulo"));
 }
 
 TEST_F(ImageBarTest, KeypadSignsFoldAndUnfoldTheCurrentGroupWithoutSearching)
