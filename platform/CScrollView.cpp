@@ -2,9 +2,13 @@
 
 #include "platform/CMDIChildWnd.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace {
 int HimetricToPixels(int value, int dpi)
@@ -118,6 +122,18 @@ void CScrollView::resizeEvent(QResizeEvent* event)
 }
 
 void CScrollView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void CScrollView::wheelEvent(QWheelEvent* event)
+{
+    const QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    const bool onlyAcross = v->maximum() <= v->minimum() && h->maximum() > h->minimum();
+    if (onlyAcross && std::abs(event->angleDelta().y()) > std::abs(event->angleDelta().x())) {
+        QCoreApplication::sendEvent(h, event);
+        return;
+    }
+    CView::wheelEvent(event);
+}
 
 void CScrollView::UpdateBars()
 {

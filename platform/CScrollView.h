@@ -51,6 +51,9 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // With only a horizontal scroll bar the wheel scrolls along it, as the desktop's scrolling
+    // views do; otherwise it goes to the vertical bar.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void UpdateBars();

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 using ImageView = PictureFixture;
 
@@ -122,6 +123,48 @@ TEST_F(ImageView, ScrollingShowsTheRestOfThePicture)
     const QImage shown = Shown(view);
     for (const QPoint p : {QPoint(0, 0), QPoint(50, 30), QPoint(shown.width() - 1, shown.height() - 1)})
         EXPECT_EQ(shown.pixel(p), Grey(Where(p.y() + scroll.y(), p.x() + scroll.x()))) << p.x() << "," << p.y();
+}
+
+// The mouse wheel scrolls along the one scroll bar there is: down and right on a wide picture,
+// down on a tall one, and down only when both bars are there.
+TEST_F(ImageView, TheWheelScrollsAlongTheScrollBarThereIs)
+{
+    struct Case {
+        const char* what;
+        QSize picture;
+        bool across; // the wheel moves the horizontal bar
+    };
+    const Case cases[] = {
+        {"wide", QSize(3000, 40), true},
+        {"tall", QSize(40, 3000), false},
+        {"wide and tall", QSize(3000, 3000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZOLVDoc* doc = Open(Write("rueda.bmp", GreyBmp8(c.picture.width(), c.picture.height(), Where)));
+        ASSERT_NE(doc, nullptr);
+        auto* view = static_cast<CZOLVView*>(doc->GetFirstView());
+        QApplication::processEvents();
+        QScrollBar* moved = c.across ? view->horizontalScrollBar() : view->verticalScrollBar();
+        QScrollBar* still = c.across ? view->verticalScrollBar() : view->horizontalScrollBar();
+        ASSERT_GT(moved->maximum(), 0);
+        ASSERT_TRUE(view->isVisible());
+        const QPointF at(5, 5);
+        QWheelEvent down(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &down);
+        // Three lines of 3000 / 50 pixels a turn of the wheel, as the desktop sets it.
+        const int step = std::min(QApplication::wheelScrollLines() * 60, moved->pageStep());
+        EXPECT_EQ(moved->value(), step);
+        EXPECT_EQ(still->value(), 0);
+        EXPECT_EQ(Shown(view).pixel(0, 0), c.across ? Grey(Where(0, step)) : Grey(Where(step, 0)));
+        QWheelEvent up(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &up);
+        EXPECT_EQ(moved->value(), 0);
+        doc->OnCloseDocument();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(ImageView, PrintsOneDotPerPixelAtTheTopLeft)
