@@ -6,6 +6,8 @@
 #include "platform/core/MessageBox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -26,6 +28,30 @@ void ReportPrinterUnavailable(const QPrinter* printer)
                       MB_OK | MB_ICONEXCLAMATION);
     else
         AfxMessageBox(QStringLiteral("No se puede imprimir: la impresora no está disponible."), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Qt's PDF writer reports no failed write: a file cut short, as on a full disk, still closes
+// as printed. Every PDF file ends with its end-of-file marker, which such a file lacks.
+bool PdfFileIsWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < 5 || !file.seek(std::max<qint64>(0, size - 32)))
+        return false;
+    return file.readAll().trimmed().endsWith("%%EOF");
+}
+
+// After one failed write the printer's PDF writer skips every later write, so each print that
+// followed would make an empty file. Changing the PDF version makes a new writer that keeps the
+// printer's settings; changing it back restores the version.
+void RenewPdfWriter(QPrinter* printer)
+{
+    const QPagedPaintDevice::PdfVersion version = printer->pdfVersion();
+    printer->setPdfVersion(version == QPagedPaintDevice::PdfVersion_1_4 ? QPagedPaintDevice::PdfVersion_1_6
+                                                                         : QPagedPaintDevice::PdfVersion_1_4);
+    printer->setPdfVersion(version);
 }
 } // namespace
 
@@ -124,8 +150,16 @@ void CView::PrintOrReport(CPrintInfo* info, QPrinter* printer)
         ReportPrinterUnavailable(printer);
         return;
     }
+    // The preview draws through a recording engine of its own, and writes no file.
+    const QPaintEngine* engine = printer->paintEngine();
+    const bool toPdfFile = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()
+        && engine && engine->type() == QPaintEngine::Pdf;
     PrintPages(&painter, info, printer);
     painter.end();
+    if (toPdfFile && !PdfFileIsWhole(printer->outputFileName())) {
+        RenewPdfWriter(printer);
+        ReportPrinterUnavailable(printer);
+    }
 }
 
 void CView::NameThePrintJob(QPrinter* printer) const

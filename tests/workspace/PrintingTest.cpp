@@ -21,9 +21,36 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
 
+#include <sys/resource.h>
+
 namespace {
+
+// Files of this process may not grow past the limit while it lives: a write beyond it fails as
+// on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    void (*m_handler)(int);
+    rlimit m_previous{};
+};
 
 class Printing : public PictureFixture {
 protected:
@@ -163,11 +190,43 @@ TEST_F(Printing, AFileThatCannotBeWrittenIsReportedWhicheverWayItIsPrinted)
         EXPECT_EQ(Messages().Texts(), QStringList{expected}) << c.what;
         EXPECT_FALSE(QFile::exists(bad)) << c.what;
     }
-    // A file that can be written: the preview's print button prints the one page, silently.
+    // A file that opens but cannot be written whole, as on a full disk: the same message, not
+    // a file cut short passed off as the page printed.
+    CZOLVDoc* noisy = Open(Write("ruido.bmp", GreyBmp8(200, 200, [](int r, int c) {
+        return std::uint8_t((r * 2654435761u + c * 40503u) >> 7);
+    })));
+    ASSERT_NE(noisy, nullptr);
+    const QString cut = m_dir.filePath("cortado.pdf");
+    Printer()->setPageOrientation(QPageLayout::Landscape);
+    const int dpi = Printer()->resolution();
+    for (const Case& c : cases) {
+        QFile::remove(cut);
+        Messages().Clear();
+        Printer()->setOutputFileName(cut);
+        {
+            const FileSizeLimit limit(8000);
+            c.print();
+        }
+        EXPECT_EQ(Messages().Texts(), QStringList{QStringLiteral("No se puede imprimir: no se puede escribir el archivo %1.")
+                                                      .arg(QDir::toNativeSeparators(cut))})
+            << c.what;
+    }
+    // A file that can be written: the preview's print button prints the one page, silently,
+    // with the printer set up as before the failures (the printer's writer did not stay broken).
     Messages().Clear();
     Printer()->setOutputFileName(m_dir.filePath("salida.pdf"));
     cases[2].print();
     EXPECT_EQ(PageCount(ReadBytes(Pdf())), 1);
+    EXPECT_EQ(Messages().Count(), 0);
+    EXPECT_EQ(Printer()->resolution(), dpi);
+    const QSizeF page = PageSize(ReadBytes(Pdf()));
+    EXPECT_GT(page.width(), page.height()) << "still landscape";
+    for (const Case& c : {cases[0], cases[1]}) {
+        QFile::remove(Pdf());
+        c.print();
+        EXPECT_EQ(PageCount(ReadBytes(Pdf())), 1) << c.what;
+        EXPECT_TRUE(ReadBytes(Pdf()).trimmed().endsWith("%%EOF")) << c.what;
+    }
     EXPECT_EQ(Messages().Count(), 0);
 }
 
