@@ -144,6 +144,46 @@ TEST_F(DetectorOptions, SwitchingToCannyShowsItsThresholdsAndOkMakesItTheChosenO
     EXPECT_EQ(g_bCannySelected, 1);
 }
 
+// Every control of the parameters, each time the list changes: the shown detector's own
+// controls work, the other's do not (their arrows step nothing), the thresholds serve both.
+TEST_F(DetectorOptions, EachDetectorShownEnablesItsOwnControlsAndTheThresholdsAlways)
+{
+    RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
+        enum Owner { CANNY, SHEN, BOTH };
+        const std::pair<QWidget*, Owner> controls[] = {
+            {ui->labelSigma, CANNY},     {ui->editSigma, CANNY},      {ui->upDownSigma, CANNY},
+            {ui->labelHigh, BOTH},       {ui->editHigh, BOTH},        {ui->upDownHigh, BOTH},
+            {ui->labelLow, BOTH},        {ui->editLow, BOTH},         {ui->upDownLow, BOTH},
+            {ui->checkHysteresis, SHEN}, {ui->labelRatio, SHEN},      {ui->editRatio, SHEN},
+            {ui->upDownRatio, SHEN},     {ui->labelSmoothing, SHEN},  {ui->editSmoothing, SHEN},
+            {ui->upDownSmoothing, SHEN}, {ui->labelWindow, SHEN},     {ui->editWindow, SHEN},
+            {ui->upDownWindow, SHEN},    {ui->labelThinning, SHEN},   {ui->editThinning, SHEN},
+            {ui->upDownThinning, SHEN},
+        };
+        // Start-up shows Shen-Castan; then the list is moved each way, as the user would.
+        const std::pair<Qt::Key, bool> steps[] = {{Qt::Key_unknown, false}, {Qt::Key_Up, true}, {Qt::Key_Down, false}};
+        for (const auto& [key, canny] : steps) {
+            if (key != Qt::Key_unknown)
+                QTest::keyClick(ui->comboDetector, key);
+            SCOPED_TRACE(canny ? "Canny" : "Shen-Castan");
+            ASSERT_EQ(ui->comboDetector->currentIndex(), canny ? 0 : 1);
+            for (const auto& [w, owner] : controls) {
+                const bool enabled = owner == BOTH || (owner == CANNY) == canny;
+                EXPECT_EQ(w->isEnabled(), enabled) << w->objectName().toStdString();
+                if (auto* upDown = qobject_cast<CUpDownCtrl*>(w)) {
+                    const QString before = upDown->GetBuddy()->text();
+                    Click(upDown->UpButton());
+                    if (enabled)
+                        EXPECT_NE(upDown->GetBuddy()->text(), before) << w->objectName().toStdString();
+                    else
+                        EXPECT_EQ(upDown->GetBuddy()->text(), before) << w->objectName().toStdString();
+                }
+            }
+        }
+        Click(ui->buttonCancel);
+    });
+}
+
 TEST_F(DetectorOptions, OkStoresOnlyTheShownDetectorsValues)
 {
     // Shen-Castan fields edited, then Canny confirmed: the Shen-Castan prototype keeps its own.
