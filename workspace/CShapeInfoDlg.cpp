@@ -9,6 +9,18 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextCursor>
+#include <QtMath>
+
+namespace {
+// The screen pixel under the pointer, from the press's own point in the widget: rounding to the
+// nearest point would, on a screen scaled by a fraction, take the next pixel of the picture
+// beneath (and the event's screen position comes rounded so).
+QPoint PixelAt(const QWidget* widget, QPointF local)
+{
+    const QPointF global = widget->mapToGlobal(local);
+    return QPoint(qFloor(global.x()), qFloor(global.y()));
+}
+} // namespace
 
 CShapeInfoDlg::CShapeInfoDlg(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), m_pParent(parent),
@@ -77,7 +89,7 @@ void CShapeInfoDlg::AppendText(const QString& text, bool last)
 void CShapeInfoDlg::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        emit PressedAt(event->globalPosition().toPoint());
+        emit PressedAt(PixelAt(this, event->position()));
         return;
     }
     QDialog::mousePressEvent(event);
@@ -88,7 +100,7 @@ bool CShapeInfoDlg::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_text->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton) {
-            emit PressedAt(press->globalPosition().toPoint());
+            emit PressedAt(PixelAt(m_text->viewport(), press->position()));
             return true;
         }
     }

@@ -14,9 +14,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -173,6 +175,71 @@ TEST_F(ShapeClicks, APressOnThePopupActivatesThePictureBeneath)
     ASSERT_TRUE(WaitFor([&] { return view->m_pShapeInfo == nullptr; }));
     EXPECT_EQ(app.MainFrame()->GetActiveView(), view);
     EXPECT_EQ(app.MainFrame()->focusWidget(), view);
+}
+
+// On a screen scaled by a fraction (150 %), the pointer stands between the view's whole points:
+// the point taken is the picture pixel under it (cut toward zero), not the nearest whole point,
+// both for a press on the picture and for one on the popup standing over it.
+TEST_F(ShapeClicks, APressBetweenWholePointsIsThePixelUnderThePointer)
+{
+    CZOLVView* other = OpenSample("Otra.bmp");
+    ASSERT_TRUE(other);
+    struct Case {
+        bool sample;        // Img1.bmp, else Otra.bmp
+        bool onPopup;       // pressed where the popup of a click at (50, 50) stands
+        QPointF at;         // in the view
+        const char* shape;  // the popup then shown, or null
+        const char* status; // the status text then shown, or null
+    };
+    const Case cases[] = {
+        {true, false, {14.7, 50.5}, nullptr, nullptr},       // pixel 14: left of the square
+        {true, false, {105.6, 118.6}, "Cuadrado", nullptr},  // its last pixel
+        {true, true, {105.6, 60.2}, "Cuadrado", nullptr},
+        {true, true, {179.5, 60.0}, nullptr, nullptr},       // pixel 179: left of the triangle
+        {false, false, {14.6, 50.5}, nullptr, "(14,50)"},
+        {false, false, {0.9, 7.99}, nullptr, "(0,7)"},
+    };
+    for (const Case& c : cases) {
+        CZOLVView* target = c.sample ? view : other;
+        SCOPED_TRACE(QString::asprintf("%s %.2f,%.2f", c.sample ? "Img1.bmp" : "Otra.bmp", c.at.x(), c.at.y()).toStdString());
+        target->GetParentFrame()->MDIActivate();
+        app.MainFrame()->SetMessageText(QString());
+        QPointer<CShapeInfoDlg> before;
+        if (c.onPopup) {
+            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+            before = target->m_pShapeInfo;
+            ASSERT_TRUE(before);
+            ASSERT_TRUE(WaitFor([&] { return before->isVisible(); }));
+        } else {
+            delete target->m_pShapeInfo;
+            target->m_pShapeInfo = nullptr;
+        }
+        // Delivered as the window system does: to the window under the pointer, in its own terms.
+        const QPointF global = target->viewport()->mapToGlobal(c.at);
+        QWidget* under = QApplication::widgetAt(QPoint(qFloor(global.x()), qFloor(global.y())));
+        ASSERT_TRUE(under);
+        ASSERT_EQ(c.onPopup, before && (under == before || before->isAncestorOf(under)));
+        QMouseEvent press(QEvent::MouseButtonPress, under->mapFromGlobal(global), global, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, under->mapFromGlobal(global), global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &release);
+        if (c.onPopup) {
+            ASSERT_TRUE(WaitFor([&] { return before.isNull(); }));
+        }
+        if (c.shape) {
+            ASSERT_TRUE(target->m_pShapeInfo);
+            EXPECT_TRUE(target->m_pShapeInfo->Text().startsWith(QStringLiteral("Nombre: %1\n").arg(c.shape)));
+            const QPoint whole(int(c.at.x()), int(c.at.y()));
+            EXPECT_EQ(target->m_pShapeInfo->pos(), target->viewport()->mapToGlobal(whole));
+        } else {
+            EXPECT_EQ(target->m_pShapeInfo, nullptr);
+        }
+        if (c.status) {
+            EXPECT_EQ(app.MainFrame()->GetMessageText(), c.status);
+        }
+    }
 }
 
 } // namespace
