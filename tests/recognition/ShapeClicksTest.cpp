@@ -186,7 +186,7 @@ TEST_F(ShapeClicks, APressBetweenWholePointsIsThePixelUnderThePointer)
     ASSERT_TRUE(other);
     struct Case {
         bool sample;        // Img1.bmp, else Otra.bmp
-        bool onPopup;       // pressed where the popup of a click at (50, 50) stands
+        bool onPopup;       // pressed where the popup of a click at (100, 100) stands
         QPointF at;         // in the view
         const char* shape;  // the popup then shown, or null
         const char* status; // the status text then shown, or null
@@ -194,8 +194,8 @@ TEST_F(ShapeClicks, APressBetweenWholePointsIsThePixelUnderThePointer)
     const Case cases[] = {
         {true, false, {14.7, 50.5}, nullptr, nullptr},       // pixel 14: left of the square
         {true, false, {105.6, 118.6}, "Cuadrado", nullptr},  // its last pixel
-        {true, true, {105.6, 60.2}, "Cuadrado", nullptr},
-        {true, true, {179.5, 60.0}, nullptr, nullptr},       // pixel 179: left of the triangle
+        {true, true, {105.6, 110.2}, "Cuadrado", nullptr},
+        {true, true, {179.5, 120.0}, nullptr, nullptr},      // pixel 179: left of the triangle
         {false, false, {14.6, 50.5}, nullptr, "(14,50)"},
         {false, false, {0.9, 7.99}, nullptr, "(0,7)"},
     };
@@ -206,7 +206,7 @@ TEST_F(ShapeClicks, APressBetweenWholePointsIsThePixelUnderThePointer)
         app.MainFrame()->SetMessageText(QString());
         QPointer<CShapeInfoDlg> before;
         if (c.onPopup) {
-            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+            QTest::mouseClick(target->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
             before = target->m_pShapeInfo;
             ASSERT_TRUE(before);
             ASSERT_TRUE(WaitFor([&] { return before->isVisible(); }));
