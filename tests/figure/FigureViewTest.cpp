@@ -77,6 +77,37 @@ TEST_F(FigureViewTest, MoveToolDragsTheWholeFigureByItsCurve)
     EXPECT_EQ(FigurePoints(doc->m_bezier), Shifted(before, QPoint(10, 20)));
 }
 
+// On a screen scaled by a fraction the pointer stands between whole points: the figure follows
+// the pixel under it, cut toward zero, as the picture window does, not the nearest point.
+TEST_F(FigureViewTest, APointerBetweenWholePointsStandsOnThePixelUnderIt)
+{
+    const Points before = FigurePoints(doc->m_bezier);
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    // Offsets from the figure's first point, a corner: a press on its pixel takes the figure there.
+    const struct {
+        QPointF press, move;
+        QPoint shift;
+    } cases[] = {
+        {{0.4, 0.4}, {20.6, 15.7}, {20, 15}},
+        {{0.2, 0.9}, {-9.5, 5.5}, {-10, 5}},
+        {{0.9, 0.0}, {1.1, 0.99}, {1, 0}},
+    };
+    Points at = before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::asprintf("%.1f,%.1f to %.1f,%.1f", c.press.x(), c.press.y(), c.move.x(), c.move.y()).toStdString());
+        const QPointF corner = at.front() - Scroll();
+        send(QEvent::MouseButtonPress, corner + c.press, Qt::LeftButton);
+        ASSERT_TRUE(view->m_bCapturing);
+        send(QEvent::MouseMove, corner + c.move, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, corner + c.move, Qt::NoButton);
+        at = Shifted(at, c.shift);
+        EXPECT_EQ(FigurePoints(doc->m_bezier), at);
+    }
+}
+
 TEST_F(FigureViewTest, APressTheFigureRefusesLeavesTheViewIdle)
 {
     const Points before = FigurePoints(doc->m_bezier);
