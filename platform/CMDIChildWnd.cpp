@@ -47,8 +47,15 @@ void CMDIChildWnd::SetView(CView* pView)
 void CMDIChildWnd::ActivateFrame(int nCmdShow)
 {
     if (nCmdShow == -1) {
+        // A window brought forward again (its file opened a second time) stays maximised when
+        // it or the active one is, and comes back from an icon as it was before.
         QMdiSubWindow* active = mdiArea() ? mdiArea()->activeSubWindow() : nullptr;
-        nCmdShow = (active && active != this && active->isMaximized()) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+        if ((active && active->isMaximized()) || isMaximized())
+            nCmdShow = SW_SHOWMAXIMIZED;
+        else if (isMinimized())
+            nCmdShow = SW_RESTORE;
+        else
+            nCmdShow = SW_SHOWNORMAL;
     }
     CWindowPlacement::Show(this, nCmdShow);
     if (nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_HIDE)

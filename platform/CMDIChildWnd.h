@@ -36,7 +36,8 @@ public:
     CMDIFrameWnd* GetMDIFrame() const;
 
     // Shows and activates the frame; -1 keeps the framework's choice (maximised when the
-    // active frame is maximised, else normal). Called when the frame is first made visible.
+    // active frame or this one is maximised, restored when this one is an icon, else normal).
+    // Called when the frame is first made visible, and when its document is opened again.
     virtual void ActivateFrame(int nCmdShow = -1);
     // Last call before the frame goes away, while its view and document still exist.
     virtual void OnDestroy() {}

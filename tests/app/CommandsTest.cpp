@@ -3,6 +3,7 @@
 #include "app/CZOLVApp.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CDocument.h"
+#include "platform/CMDIChildWnd.h"
 #include "platform/CNewTypeDlg.h"
 #include "platform/FileDialog.h"
 #include "platform/Settings.h"
@@ -214,4 +215,44 @@ TEST(AppCommands, ExitClosesTheMainWindowAndSavesItsPlacement)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());
     EXPECT_EQ(AfxGetProfileString(QStringLiteral("Window size"), QStringLiteral("Rect")), QStringLiteral("0040 0030 0640 0480"));
+}
+
+TEST(AppCommands, OpeningAFileThatIsOpenBringsItsWindowForwardAsTheUserLeftIt)
+{
+    struct Case {
+        const char* left;
+        Qt::WindowStates state; // of the picture's window before the second "Abrir"
+        Qt::WindowStates shown; // and after it
+    } cases[] = {
+        {"normal", Qt::WindowNoState, Qt::WindowNoState},
+        {"maximised", Qt::WindowMaximized, Qt::WindowMaximized},
+        {"minimised", Qt::WindowMinimized, Qt::WindowNoState},
+    };
+    for (const Case& c : cases) {
+        AppFixture fixture;
+        ASSERT_TRUE(fixture.Start());
+        CMainFrame* frame = fixture.MainFrame();
+        const QString picture = QDir(QFileInfo(fixture.ProgramPath()).absolutePath()).filePath(QStringLiteral("Img1.bmp"));
+        ASSERT_TRUE(WriteBytes(picture, GreyBmp8(8, 6, [](int x, int y) { return std::uint8_t(x * y); })));
+        FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest&) { return picture; });
+        ASSERT_TRUE(frame->RouteCommand(ID_FILE_OPEN));
+        CMDIChildWnd* window = frame->MDIGetActive();
+        ASSERT_NE(window, nullptr);
+        if (c.state & Qt::WindowMaximized)
+            window->showMaximized();
+        if (c.state & Qt::WindowMinimized)
+            window->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) == c.state; }))
+            << c.left;
+
+        EXPECT_TRUE(frame->RouteCommand(ID_FILE_OPEN)) << c.left;
+        SetFileDialogPresenter(previous);
+        QApplication::processEvents();
+        EXPECT_EQ(OpenWindows(frame), 1) << c.left;
+        EXPECT_EQ(frame->MDIGetActive(), window) << c.left;
+        EXPECT_EQ(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), c.shown) << c.left;
+        EXPECT_EQ(frame->windowTitle(), c.shown & Qt::WindowMaximized ? QStringLiteral("ZOLV - [Img1.bmp]")
+                                                                       : QStringLiteral("ZOLV - Img1.bmp"))
+            << c.left;
+    }
 }
