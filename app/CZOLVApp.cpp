@@ -42,7 +42,9 @@ QString ReplaceExtension(const QString& path, const QString& ext)
 
 QWidget* CreateSplash()
 {
-    auto* splash = new QLabel(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Not kept above other windows: a message of start-up (a dictionary that cannot be opened)
+    // comes while it shows, centred as it is, and would be hidden under it.
+    auto* splash = new QLabel(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
     splash->setObjectName(QStringLiteral("splash145"));
     splash->setFrameShape(QFrame::Box);
     splash->setLineWidth(1);

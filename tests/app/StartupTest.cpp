@@ -4,6 +4,7 @@
 #include "platform/CDocTemplate.h"
 #include "platform/Settings.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/MessageBox.h"
 #include "support/AppFixture.h"
 #include "support/TempDictionary.h"
 
@@ -111,6 +112,33 @@ TEST(Startup, WithoutADictionaryTheWindowStillOpensWithAnEmptyTree)
     EXPECT_EQ(fixture.MainFrame()->GetImageBar()->GetTree()->topLevelItemCount(), 0);
     // The image bar told the user why the tree is empty.
     EXPECT_GE(fixture.Messages().Count(), 1);
+}
+
+// The report of a missing dictionary comes while the splash window is still up: it must not be
+// hidden under the splash, which would sit above it when told to stay above every window (the
+// user would see only the splash, and start-up would seem to hang).
+TEST(Startup, TheSplashDoesNotCoverAReportMadeWhileItIsUp)
+{
+    AppFixture fixture;  // nothing at <folder>/ZOLV.mdb
+    int reports = 0;
+    bool splashUp = false;
+    bool splashAbove = true;
+    const MessageBoxPresenter recorder = SetMessageBoxPresenter([&](const MessageBoxRequest&) {
+        ++reports;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("splash145") && w->isVisible()) {
+                splashUp = true;
+                splashAbove = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            }
+        }
+        return IDOK;
+    });
+    const bool started = fixture.Start();
+    SetMessageBoxPresenter(recorder);
+    ASSERT_TRUE(started);
+    ASSERT_GE(reports, 1);
+    EXPECT_TRUE(splashUp) << "the dictionary is opened while the splash window shows";
+    EXPECT_FALSE(splashAbove);
 }
 
 TEST(DictionaryPath, ReplacesOnlyTheProgramNamesExtension)
