@@ -68,6 +68,17 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
         connect(action, &QAction::triggered, m_mdiArea, go);
         addAction(action);
     }
+    // Ctrl+F4 closes the window in use. Child windows take it by themselves only where the
+    // desktop's keys have it as "close" (not on X11 desktops); a second binding there would
+    // make the key ambiguous and close nothing.
+    const QKeySequence closeChild(Qt::CTRL | Qt::Key_F4);
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(closeChild)) {
+        auto* action = new QAction(this);
+        action->setShortcut(closeChild);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, m_mdiArea, &QMdiArea::closeActiveSubWindow);
+        addAction(action);
+    }
 
     OnCommand(57648, [this] { OnWindowNew(); });
     OnCommand(57650, [this] { OnWindowCascade(); });
