@@ -1,0 +1,238 @@
+// Leaving the program while something is still going on in another part of it: a name still
+// being typed in the tree, a recognition run, a changed figure.
+#include "E2eSupport.h"
+
+#include "app/CZOLVApp.h"
+#include "figure/CBezierDoc.h"
+#include "figure/CBezierView.h"
+#include "resources/resource.h"
+#include "support/AppFixture.h"
+#include "support/TempDictionary.h"
+
+#include "detect/CCanny.h"
+#include "detect/CShen.h"
+#include "detect/DetectorPrototypes.h"
+#include "workspace/CProgressDlg.h"
+#include "workspace/CZOLVDoc.h"
+#include "workspace/CZOLVView.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWindow>
+
+#include <functional>
+
+using namespace e2e;
+
+namespace {
+
+class LeavingFlow : public LabelFlow {
+protected:
+    // Types into the open label editor and leaves it open, as a user who goes on to something
+    // else without pressing Enter.
+    void TypeWithoutEnter(const QString& text)
+    {
+        ASSERT_TRUE(WaitFor([this] { return Editor() != nullptr; }, 5000)) << "no label editor";
+        QLineEdit* editor = Editor();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        ASSERT_EQ(editor->text(), text);
+    }
+
+    QStringList StoredGroups() const
+    {
+        QStringList names;
+        for (const QVariantList& row : const_cast<TempDictionary&>(m_dict).Rows("SELECT nombre FROM Grupo ORDER BY nro_grupo"))
+            names.append(row[0].toString());
+        return names;
+    }
+
+    QStringList StoredImages() const
+    {
+        QStringList names;
+        for (const QVariantList& row : const_cast<TempDictionary&>(m_dict).Rows("SELECT nombre FROM Imagen ORDER BY nro_imagen"))
+            names.append(row[0].toString());
+        return names;
+    }
+};
+
+// "Salir" (menu or the window's close box) with a label still open: what was typed is kept, as
+// when the tree loses the keyboard, and the next start shows it.
+TEST_F(LeavingFlow, ANameStillBeingTypedIsKeptWhenTheProgramIsLeft)
+{
+    enum class How { Menu, CloseBox };
+    for (How how : {How::Menu, How::CloseBox}) {
+        SCOPED_TRACE(how == How::Menu ? "Salir" : "close box");
+        if (!m_app.MainFrame()) {
+            ASSERT_NO_FATAL_FAILURE(StartProgram());
+        }
+        const QString group = how == How::Menu ? QStringLiteral("Herramientas") : QStringLiteral("Frutas");
+        BarButton(ID_NEW_GROUP);
+        ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(group));
+
+        QPointer<CMainFrame> frame = m_frame;
+        if (how == How::Menu) {
+            ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+        } else {
+            m_frame->close();
+        }
+        ASSERT_TRUE(WaitFor([&] { return frame.isNull(); }, 5000));
+        EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
+        m_app.Stop();
+        EXPECT_EQ(StoredGroups().last(), group);
+
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        EXPECT_TRUE(FindTreeItem(m_tree, group)) << "the next start shows the typed name";
+        m_app.Stop();
+    }
+}
+
+// Runs fn once, on the user-interface thread, while the view's run is held at the stage whose
+// report line is `stage`: the detector waits for the answer to that report until fn returns.
+void AtStage(CZOLVView* view, const QString& stage, std::function<void()> fn)
+{
+    auto* report = view->m_progressDlg.GetWindow()->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(report);
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(report, &QPlainTextEdit::textChanged, report, [report, stage, fn, done] {
+        if (*done || !report->toPlainText().split('\n').contains(stage))
+            return;
+        *done = true;
+        fn();
+    });
+}
+
+// The options changed and "Ver Progreso" turned off while a run is held at one of its stages:
+// that run goes on with the detector it was started with and its report; the next run takes
+// the new choice.
+TEST_F(LeavingFlow, OptionsChangedDuringARunApplyToTheNextRunOnly)
+{
+    ResetDetectorOptions();
+    const QString path = Sample("Img1.bmp");
+    const Grey original = ReadGreyFile(path);
+    CZOLVView* view = OpenPicture(path);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(g_bShowProgress);
+
+    bool changed = false;
+    bool running = false;
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(view->m_progressDlg.GetWindow());
+    QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
+    AtStage(view, "Comenzando la detección...", [&] {
+        running = view->m_pJob != nullptr;
+        changed = ChooseCannyInTheOptions();
+        EXPECT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_SHOW_PROGRESS));
+    });
+    ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 60000));
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(g_bCannySelected, 1);
+    EXPECT_FALSE(g_bShowProgress);
+    CShen shen;
+    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), Detected(original, shen)));
+    const QStringList report = view->m_progressDlg.ReportText().split('\n');
+    EXPECT_TRUE(report.contains("Contorno detectado")) << view->m_progressDlg.ReportText().toStdString();
+    EXPECT_FALSE(report.contains("Detector de contorno Canny"));
+    EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
+
+    // The next run: Canny, and no progress window comes up.
+    QPointer<QDialog> kept = view->m_progressDlg.GetWindow();
+    if (kept)
+        kept->hide();
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 60000));
+    EXPECT_FALSE(kept && kept->isVisible());
+    CCanny canny;
+    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), Detected(original, canny)));
+    ResetDetectorOptions();
+    g_bShowProgress = true;
+}
+
+// "Salir" during a run, cancelled at the question about a changed figure: the program stays,
+// and so do the run, which ends with its outlines in the picture, and the figure's changes.
+// Answered No, the program leaves with the run still held, and nothing waits for ever.
+TEST_F(LeavingFlow, SalirDuringARunCancelledLeavesTheRunGoing)
+{
+    ResetDetectorOptions();
+    const QString path = Sample("Img1.bmp");
+    const Grey original = ReadGreyFile(path);
+    CBezierView* figure = OpenFromTree("Circulo");
+    ASSERT_TRUE(figure);
+    figure->GetDocument()->SetModifiedFlag(true);
+    CZOLVView* view = OpenPicture(path);
+    ASSERT_TRUE(view);
+
+    int asked = 0;
+    bool running = false;
+    QPointer<CMainFrame> frame = m_frame;
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    ASSERT_TRUE(view->m_progressDlg.GetWindow());
+    QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
+    AtStage(view, "Calculando ISEF...", [&] {
+        running = view->m_pJob != nullptr;
+        m_app.Messages().Answer({IDCANCEL});
+        EXPECT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+        asked = m_app.Messages().Count();
+    });
+    ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 60000));
+    EXPECT_TRUE(running);
+    ASSERT_EQ(asked, 1);
+    EXPECT_EQ(m_app.Messages().Last().text, "¿Guardar cambios a Circulo?");
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->GetChildFrames().size(), 2);
+    EXPECT_TRUE(figure->GetDocument()->IsModified());
+    CShen shen;
+    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), Detected(original, shen)));
+    EXPECT_TRUE(view->m_progressDlg.ReportText().split('\n').contains("Contorno detectado"));
+
+    // Again, answered No this time, while the next run is held.
+    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+    m_app.Messages().Clear();
+    bool left = false;
+    AtStage(view, "Calculando ISEF...", [&] {
+        m_app.Messages().Answer({IDNO});
+        EXPECT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+        left = frame.isNull() || !frame->isVisible();
+    });
+    ASSERT_TRUE(WaitFor([&] { return frame.isNull(); }, 10000));
+    EXPECT_TRUE(left);
+    EXPECT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
+    m_app.Stop();
+}
+
+// A maximised figure window: renaming its image retitles the main window, and deleting the image
+// takes its name off the main title.
+TEST_F(LeavingFlow, TheMainTitleFollowsTheImageOfAMaximisedFigure)
+{
+    const QString base = QStringLiteral("ZOLV");
+    auto shown = [this] { return m_frame->windowHandle() ? m_frame->windowHandle()->title() : QString(); };
+    CZOLVView* picture = OpenPicture(Sample("Img2.bmp"));
+    ASSERT_TRUE(picture);
+    CBezierView* figure = OpenFromTree("Triangulo");
+    ASSERT_TRUE(figure);
+    figure->GetParentFrame()->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return shown() == base + " - [Triangulo]"; }, 2000)) << shown().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(Select("Triangulo"));
+    m_frame->GetImageBar()->EditLabel(FindTreeItem(m_tree, "Triangulo"));
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter("Tres lados"));
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([this] { return Editor() == nullptr; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return shown() == base + " - [Tres lados]"; }, 2000)) << shown().toStdString();
+
+    QPointer<CBezierView> gone = figure;
+    m_app.Messages().Answer({IDYES});
+    BarButton(ID_DELETE_ITEM);
+    ASSERT_TRUE(WaitFor([&] { return gone.isNull(); }, 5000));
+    EXPECT_FALSE(FindTreeItem(m_tree, "Tres lados"));
+    EXPECT_TRUE(WaitFor([&] { return !shown().contains("Tres lados"); }, 2000)) << shown().toStdString();
+    EXPECT_TRUE(shown() == base + " - [Img2.bmp]" || shown() == base + " - Img2.bmp") << shown().toStdString();
+    EXPECT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
+}
+
+} // namespace
