@@ -7,7 +7,9 @@
 #include "figure/CBezierView.h"
 #include "resources/resource.h"
 #include "support/AppFixture.h"
+#include "support/BmpBuilder.h"
 #include "support/TempDictionary.h"
+#include "workspace/CRecognitionJob.h"
 
 #include "detect/CCanny.h"
 #include "detect/CShen.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <functional>
@@ -30,6 +33,13 @@ namespace {
 
 class LeavingFlow : public LabelFlow {
 protected:
+    void TearDown() override
+    {
+        LabelFlow::TearDown();
+        ResetDetectorOptions();
+        g_bShowProgress = true;
+    }
+
     // Types into the open label editor and leaves it open, as a user who goes on to something
     // else without pressing Enter.
     void TypeWithoutEnter(const QString& text)
@@ -153,56 +163,48 @@ TEST_F(LeavingFlow, OptionsChangedDuringARunApplyToTheNextRunOnly)
 }
 
 // "Salir" during a run, cancelled at the question about a changed figure: the program stays,
-// and so do the run, which ends with its outlines in the picture, and the figure's changes.
-// Answered No, the program leaves with the run still held, and nothing waits for ever.
+// and so do the figure's changes and the run, which goes on to its later stages. Answered No,
+// the program leaves with the run still going, and nothing waits for ever. A Shen-Castan
+// window far wider than the picture keeps the run going until it is stopped.
 TEST_F(LeavingFlow, SalirDuringARunCancelledLeavesTheRunGoing)
 {
     ResetDetectorOptions();
-    const QString path = Sample("Img1.bmp");
-    const Grey original = ReadGreyFile(path);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lenta.bmp");
+    ASSERT_TRUE(WriteBytes(path, GreyBmp8(1500, 1500, [](int r, int c) { return std::uint8_t((r * 31 + c * 17) % 251); })));
+    g_shenPrototype.m_nWindow = 100000;
     CBezierView* figure = OpenFromTree("Circulo");
     ASSERT_TRUE(figure);
     figure->GetDocument()->SetModifiedFlag(true);
     CZOLVView* view = OpenPicture(path);
     ASSERT_TRUE(view);
+    auto reported = [view](const char* stage) {
+        return view->m_progressDlg.ReportText().split('\n').contains(QString::fromUtf8(stage));
+    };
 
-    int asked = 0;
-    bool running = false;
-    QPointer<CMainFrame> frame = m_frame;
     ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
-    ASSERT_TRUE(view->m_progressDlg.GetWindow());
-    QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
-    AtStage(view, "Calculando ISEF...", [&] {
-        running = view->m_pJob != nullptr;
-        m_app.Messages().Answer({IDCANCEL});
-        EXPECT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
-        asked = m_app.Messages().Count();
-    });
-    ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 60000));
-    EXPECT_TRUE(running);
-    ASSERT_EQ(asked, 1);
+    ASSERT_TRUE(WaitFor([&] { return reported("Comenzando la detección..."); }, 20000));
+    QPointer<CMainFrame> frame = m_frame;
+    m_app.Messages().Answer({IDCANCEL});
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
+    ASSERT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
     EXPECT_EQ(m_app.Messages().Last().text, "¿Guardar cambios a Circulo?");
     ASSERT_FALSE(frame.isNull());
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_EQ(m_frame->GetChildFrames().size(), 2);
     EXPECT_TRUE(figure->GetDocument()->IsModified());
-    CShen shen;
-    EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), Detected(original, shen)));
-    EXPECT_TRUE(view->m_progressDlg.ReportText().split('\n').contains("Contorno detectado"));
+    EXPECT_TRUE(WaitFor([&] { return reported("Localizando cruce cero..."); }, 20000)) << "the run goes on";
+    EXPECT_TRUE(view->m_pJob);
+    EXPECT_EQ(CRecognitionJob::RunningCount(), 1);
 
-    // Again, answered No this time, while the next run is held.
-    ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
     m_app.Messages().Clear();
-    bool left = false;
-    AtStage(view, "Calculando ISEF...", [&] {
-        m_app.Messages().Answer({IDNO});
-        EXPECT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
-        left = frame.isNull() || !frame->isVisible();
-    });
+    m_app.Messages().Answer({IDNO});
+    ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
     ASSERT_TRUE(WaitFor([&] { return frame.isNull(); }, 10000));
-    EXPECT_TRUE(left);
     EXPECT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
     m_app.Stop();
+    EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000)) << "the run was told to stop";
+    ResetDetectorOptions();
 }
 
 // A maximised figure window: renaming its image retitles the main window, and deleting the image
