@@ -51,6 +51,14 @@ protected:
         ASSERT_EQ(editor->text(), text);
     }
 
+    bool CloseActiveWindow()
+    {
+        QPointer<CMDIChildWnd> child = m_frame->MDIGetActive();
+        if (!child || !ChooseMenuItem(m_frame, "&Archivo", "&Cerrar"))
+            return false;
+        return WaitFor([&] { return child.isNull(); }, 5000);
+    }
+
     QStringList StoredGroups() const
     {
         QStringList names;
@@ -205,6 +213,61 @@ TEST_F(LeavingFlow, SalirDuringARunCancelledLeavesTheRunGoing)
     m_app.Stop();
     EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000)) << "the run was told to stop";
     ResetDetectorOptions();
+}
+
+// "Restaurar imagen" while the run is held, from a file replaced meanwhile: a picture of the
+// same size shows at once and then takes the run's outlines of the picture as it was at
+// "Reconocer"; a file that is no picture any more is refused, and the run's end writes nothing
+// into the emptied picture.
+TEST_F(LeavingFlow, ARestoreDuringARunThenTakesTheRunsResult)
+{
+    struct Case {
+        const char* what;
+        bool picture;
+    };
+    for (const Case c : {Case{"another picture of the same size", true}, Case{"no picture any more", false}}) {
+        SCOPED_TRACE(c.what);
+        ResetDetectorOptions();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cambia.bmp");
+        auto first = [](int r, int col) { return std::uint8_t((r / 20 + col / 20) % 2 ? 200 : 40); };
+        auto second = [](int r, int col) { return std::uint8_t(r * 2 + col > 300 ? 220 : 30); };
+        ASSERT_TRUE(WriteBytes(path, GreyBmp8(180, 150, first)));
+        const Grey before = ReadGreyFile(path);
+        CZOLVView* view = OpenPicture(path);
+        ASSERT_TRUE(view);
+        m_app.Messages().Clear();
+
+        bool restored = false;
+        ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RECOGNIZE));
+        ASSERT_TRUE(view->m_progressDlg.GetWindow());
+        AtStage(view, "Calculando ISEF...", [&] {
+            if (c.picture) {
+                EXPECT_TRUE(WriteBytes(path, GreyBmp8(180, 150, second)));
+            } else {
+                EXPECT_TRUE(WriteBytes(path, QByteArray("no es un bitmap")));
+            }
+            restored = ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE);
+            if (c.picture) {
+                EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), ReadGreyFile(path)));
+            }
+        });
+        ASSERT_TRUE(WaitFor([&] { return view->m_pJob == nullptr; }, 60000));
+        ASSERT_TRUE(restored);
+        CShen shen;
+        if (c.picture) {
+            EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
+            EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), Detected(before, shen)));
+            EXPECT_TRUE(ShowsPicture(view, PictureOf(view->GetDocument()->m_dib)));
+            ASSERT_TRUE(ClickToolButton(m_frame, m_frame->GetToolBar(), ID_RESTORE_IMAGE));
+            EXPECT_TRUE(SamePicture(PictureOf(view->GetDocument()->m_dib), ReadGreyFile(path)));
+        } else {
+            ASSERT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
+            EXPECT_EQ(m_app.Messages().Last().text, "Archivo CDib invalido");
+            EXPECT_TRUE(view->GetDocument()->m_dib.IsEmpty()) << "nothing is written into the emptied picture";
+        }
+        ASSERT_TRUE(CloseActiveWindow());
+    }
 }
 
 // A maximised figure window: renaming its image retitles the main window, and deleting the image
