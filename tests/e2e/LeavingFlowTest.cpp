@@ -300,4 +300,31 @@ TEST_F(LeavingFlow, TheMainTitleFollowsTheImageOfAMaximisedFigure)
     EXPECT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
 }
 
+// A figure window maximised: a new image added to the dictionary opens its figure in front,
+// and the main title follows it, as it follows the name typed for it.
+TEST_F(LeavingFlow, ANewImageOverAMaximisedFigureTakesTheMainTitle)
+{
+    const QString base = QStringLiteral("ZOLV");
+    auto shown = [this] { return m_frame->windowHandle() ? m_frame->windowHandle()->title() : QString(); };
+    CBezierView* figure = OpenFromTree("Triangulo");
+    ASSERT_TRUE(figure);
+    figure->GetParentFrame()->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return shown() == base + " - [Triangulo]"; }, 2000)) << shown().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(Select("Triangulo"));
+    BarButton(ID_ADD_IMAGE);
+    auto* added = qobject_cast<CBezierView*>(m_frame->GetActiveView());
+    ASSERT_TRUE(added);
+    ASSERT_NE(added, figure);
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter("Estrella"));
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([this] { return Editor() == nullptr; }, 5000));
+    EXPECT_EQ(added->GetParentFrame()->windowTitle(), "Estrella");
+    EXPECT_EQ(m_frame->MDIGetActive(), added->GetParentFrame());
+    const bool maximised = added->GetParentFrame()->isMaximized();
+    EXPECT_TRUE(WaitFor([&] { return shown() == (maximised ? base + " - [Estrella]" : base + " - Estrella"); }, 2000))
+        << shown().toStdString() << (maximised ? " (maximised)" : " (normal)");
+    EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
+}
+
 } // namespace
