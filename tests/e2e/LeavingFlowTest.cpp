@@ -59,50 +59,66 @@ protected:
         return WaitFor([&] { return child.isNull(); }, 5000);
     }
 
-    QStringList StoredGroups() const
+    QString LastStored(const char* table) const
     {
-        QStringList names;
-        for (const QVariantList& row : const_cast<TempDictionary&>(m_dict).Rows("SELECT nombre FROM Grupo ORDER BY nro_grupo"))
-            names.append(row[0].toString());
-        return names;
-    }
-
-    QStringList StoredImages() const
-    {
-        QStringList names;
-        for (const QVariantList& row : const_cast<TempDictionary&>(m_dict).Rows("SELECT nombre FROM Imagen ORDER BY nro_imagen"))
-            names.append(row[0].toString());
-        return names;
+        const QList<QVariantList> rows = const_cast<TempDictionary&>(m_dict).Rows(
+            QStringLiteral("SELECT nombre FROM %1 ORDER BY rowid DESC LIMIT 1").arg(QLatin1String(table)));
+        return rows.isEmpty() ? QString() : rows[0][0].toString();
     }
 };
 
 // "Salir" (menu or the window's close box) with a label still open: what was typed is kept, as
-// when the tree loses the keyboard, and the next start shows it.
+// when the tree loses the keyboard, and the next start shows it; a name the dictionary refuses
+// is told once, and the stored name stays.
 TEST_F(LeavingFlow, ANameStillBeingTypedIsKeptWhenTheProgramIsLeft)
 {
     enum class How { Menu, CloseBox };
-    for (How how : {How::Menu, How::CloseBox}) {
-        SCOPED_TRACE(how == How::Menu ? "Salir" : "close box");
+    struct Case {
+        const char* what;
+        unsigned command; // a new group, or a new image in the selected group
+        QString typed;
+        How how;
+        const char* refusal; // null when the name is kept
+    };
+    const std::vector<Case> cases{
+        {"a group, Salir", ID_NEW_GROUP, QStringLiteral("Herramientas"), How::Menu, nullptr},
+        {"an image with its figure open, close box", ID_ADD_IMAGE, QStringLiteral("Estrella"), How::CloseBox, nullptr},
+        {"a name too long for the dictionary", ID_NEW_GROUP, QString(300, u'x'), How::Menu,
+         "El diccionario no acepta nombres de más de 255 caracteres."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         if (!m_app.MainFrame()) {
             ASSERT_NO_FATAL_FAILURE(StartProgram());
         }
-        const QString group = how == How::Menu ? QStringLiteral("Herramientas") : QStringLiteral("Frutas");
-        BarButton(ID_NEW_GROUP);
-        ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(group));
+        const char* table = c.command == ID_NEW_GROUP ? "Grupo" : "Imagen";
+        if (c.command == ID_ADD_IMAGE) {
+            ASSERT_NO_FATAL_FAILURE(Select("Cubiertos"));
+        }
+        BarButton(c.command);
+        ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(c.typed));
+        m_app.Messages().Clear();
 
         QPointer<CMainFrame> frame = m_frame;
-        if (how == How::Menu) {
+        if (c.how == How::Menu) {
             ASSERT_TRUE(ChooseMenuItem(m_frame, "&Archivo", "&Salir"));
         } else {
             m_frame->close();
         }
         ASSERT_TRUE(WaitFor([&] { return frame.isNull(); }, 5000));
-        EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
         m_app.Stop();
-        EXPECT_EQ(StoredGroups().last(), group);
+        const QString kept = c.refusal ? QString::fromUtf8(table == QLatin1String("Grupo") ? "Grupo" : "Figura") : c.typed;
+        if (c.refusal) {
+            ASSERT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
+            EXPECT_TRUE(m_app.Messages().Last().text.startsWith(QString::fromUtf8(c.refusal)))
+                << m_app.Messages().Last().text.toStdString();
+        } else {
+            EXPECT_EQ(m_app.Messages().Count(), 0) << m_app.Messages().Texts().join('|').toStdString();
+        }
+        EXPECT_EQ(LastStored(table), kept);
 
         ASSERT_NO_FATAL_FAILURE(StartProgram());
-        EXPECT_TRUE(FindTreeItem(m_tree, group)) << "the next start shows the typed name";
+        EXPECT_TRUE(FindTreeItem(m_tree, kept)) << "the next start shows the stored name";
         m_app.Stop();
     }
 }
