@@ -1,5 +1,6 @@
-// Leaving the program while something is still going on in another part of it: a name still
-// being typed in the tree, a recognition run, a changed figure.
+// Two parts of the program at work at once: the program left with a label still being typed or
+// a run going, the options and the picture changed while a run is held at one of its stages,
+// and the main title of a maximised figure whose image is renamed, deleted or joined by another.
 #include "E2eSupport.h"
 
 #include "app/CZOLVApp.h"
