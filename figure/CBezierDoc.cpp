@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -75,6 +76,7 @@ bool CBezierDoc::LoadCurves(int nImage)
     m_set.m_strSort = QStringLiteral("nro_curva");
     const int nBefore = m_bezier.m_nPoints;
     int nCurves = 0;
+    bool bOutOfMemory = false;
     try {
         // Judged on the stored values themselves: the members show an empty value as 0, and the
         // set would refuse a text or a fraction in words that do not say it is the figure.
@@ -111,10 +113,15 @@ bool CBezierDoc::LoadCurves(int nImage)
         m_set.Close();
         AfxMessageBox(e.m_strDescription, MB_OK);
         return false;
+    } catch (const std::bad_alloc&) {
+        // The rows of a large figure, on their way to it: reached from a double click, this
+        // would end the program.
+        bOutOfMemory = true;
     }
-    m_bezier.Close();
+    if (!bOutOfMemory)
+        m_bezier.Close();
     // The figure adds its points without a result: out of memory it simply stops growing.
-    if (m_bezier.m_nPoints < nBefore + 3 * nCurves || !m_bezier.m_bClosed) {
+    if (bOutOfMemory || m_bezier.m_nPoints < nBefore + 3 * nCurves || !m_bezier.m_bClosed) {
         // Closed, so that the part that was read cannot be saved over the stored figure.
         m_set.Close();
         if (nBefore == 0) {
@@ -168,6 +175,21 @@ bool CBezierDoc::OnSaveDocument(const QString&)
     }
     // One transaction: a failure part-way, or the program ending mid-save, keeps the old rows.
     bool bInTrans = false;
+    const auto undo = [&] {
+        if (!bInTrans)
+            return;
+        try {
+            m_set.CancelUpdate();
+            m_set.Rollback();
+        } catch (const CDBException&) {
+            // The engine drops an unfinished transaction with the connection anyway.
+        }
+        try {
+            m_set.Requery();
+        } catch (const CDBException&) {
+        } catch (const std::bad_alloc&) {
+        }
+    };
     try {
         m_set.BeginTrans();
         bInTrans = true;
@@ -201,19 +223,14 @@ bool CBezierDoc::OnSaveDocument(const QString&)
         }
         m_set.CommitTrans();
     } catch (const CDBException& e) {
-        if (bInTrans) {
-            try {
-                m_set.CancelUpdate();
-                m_set.Rollback();
-            } catch (const CDBException&) {
-                // The engine drops an unfinished transaction with the connection anyway.
-            }
-            try {
-                m_set.Requery();
-            } catch (const CDBException&) {
-            }
-        }
+        undo();
         AfxMessageBox(e.m_strDescription, MB_OK | MB_ICONSTOP);
+        return false;
+    } catch (const std::bad_alloc&) {
+        // Left open, the transaction would keep the dictionary locked for every other writer
+        // and refuse each later save; from a window's close this would end the program.
+        undo();
+        AfxMessageBox(QStringLiteral("No hay memoria suficiente para guardar la figura."), MB_OK | MB_ICONSTOP);
         return false;
     }
     SetModifiedFlag(false);

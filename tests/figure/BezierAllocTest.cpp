@@ -6,13 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <vector>
 
 namespace {
 bool g_bFailNothrowArrays = false;
+// While set, every throwing allocation of at least this many bytes fails, as they do when
+// memory runs out: the containers of a large figure's rows ask for blocks this size.
+std::size_t g_nFailLargeFrom = 0;
 }
+
+void* operator new(std::size_t size)
+{
+    if (g_nFailLargeFrom != 0 && size >= g_nFailLargeFrom)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 // The figure allocates its points with the non-throwing array form; this replacement lets a
 // test make that form fail. Otherwise it behaves as the standard one.
@@ -32,6 +48,11 @@ namespace {
 struct FailingAllocations {
     FailingAllocations() { g_bFailNothrowArrays = true; }
     ~FailingAllocations() { g_bFailNothrowArrays = false; }
+};
+
+struct FailingLargeAllocations {
+    explicit FailingLargeAllocations(std::size_t from) { g_nFailLargeFrom = from; }
+    ~FailingLargeAllocations() { g_nFailLargeFrom = 0; }
 };
 
 std::vector<QPoint> Points(const CBezier& b) { return std::vector<QPoint>(b.m_pPoints, b.m_pPoints + b.m_nPoints); }
@@ -134,4 +155,89 @@ TEST(BezierAlloc, AFigureThatCannotBeReadWholeIsNotLoaded)
         EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
         EXPECT_EQ(StoredRows(dict, c.image), before);
     }
+}
+
+// The rows of a large figure need large blocks: when they cannot be had, the figure is not
+// loaded and the user is told, as when its points cannot be, instead of the program ending.
+// Its window can then not save over the stored curves.
+TEST(BezierAlloc, AFigureWhoseRowsFindNoMemoryIsNotLoaded)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(dict.Exec(QStringLiteral("DELETE FROM Curvas WHERE nro_imagen = 1")));
+    ASSERT_TRUE(dict.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+        "INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
+        "SELECT 1, i, 3 * i + 1, 0, 3 * i + 2, 0, 3 * i + 3, 0 FROM n")));
+    const QList<QVariantList> before = StoredRows(dict, 1);
+    ASSERT_EQ(before.size(), 5000);
+    MessageBoxRecorder messages;
+    CBezierDoc doc;
+    bool loaded = true;
+    bool escaped = false;
+    {
+        FailingLargeAllocations fail(64 * 1024);
+        try {
+            loaded = doc.LoadCurves(1);
+        } catch (const std::bad_alloc&) {
+            escaped = true;
+        }
+    }
+    ASSERT_FALSE(escaped) << "the lack of memory left LoadCurves, which ends the program";
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
+    EXPECT_EQ(doc.m_bezier.m_pPoints, nullptr);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.Last().text.toStdString(), "No hay memoria suficiente para cargar la figura.");
+    EXPECT_EQ(messages.Last().type, MB_OK);
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.OnSaveDocument(QString()));
+    EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
+    EXPECT_EQ(StoredRows(dict, 1), before);
+    // Memory back: the same figure opens whole.
+    CBezierDoc again;
+    EXPECT_TRUE(again.LoadCurves(1));
+    EXPECT_EQ(again.m_bezier.m_nPoints, 3 * 5000 + 1);
+}
+
+// A save that finds no memory part-way undoes what it wrote and says so; the dictionary is not
+// left inside a transaction, so the next save (and every other program) can still write.
+TEST(BezierAlloc, ASaveThatFindsNoMemoryKeepsTheStoredFigureAndTheNextSaveWorks)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(dict.Exec(QStringLiteral("DELETE FROM Curvas WHERE nro_imagen = 1")));
+    ASSERT_TRUE(dict.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+        "INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
+        "SELECT 1, i, 3 * i + 1, 0, 3 * i + 2, 0, 3 * i + 3, 0 FROM n")));
+    const QList<QVariantList> before = StoredRows(dict, 1);
+    MessageBoxRecorder messages;
+    CBezierDoc doc;
+    ASSERT_TRUE(doc.LoadCurves(1));
+    doc.m_bezier.m_pPoints[1] = QPoint(7, 7);
+    doc.SetModifiedFlag(true);
+    bool saved = true;
+    bool escaped = false;
+    {
+        FailingLargeAllocations fail(64 * 1024);
+        try {
+            saved = doc.OnSaveDocument(QString());
+        } catch (const std::bad_alloc&) {
+            escaped = true;
+        }
+    }
+    ASSERT_FALSE(escaped) << "the lack of memory left the save, which ends the program from a window's close";
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.Last().text.toStdString(), "No hay memoria suficiente para guardar la figura.");
+    EXPECT_EQ(StoredRows(dict, 1), before);
+
+    // Memory back: the same save goes through, and another connection can write meanwhile.
+    EXPECT_TRUE(dict.Exec(QStringLiteral("UPDATE Grupo SET nombre = nombre")));
+    EXPECT_TRUE(doc.OnSaveDocument(QString()));
+    EXPECT_EQ(messages.Count(), 1);
+    const QList<QVariantList> after = StoredRows(dict, 1);
+    ASSERT_EQ(after.size(), 5000);
+    EXPECT_EQ(after[0][3].toInt(), 7);
+    EXPECT_EQ(after[0][4].toInt(), 7);
 }
