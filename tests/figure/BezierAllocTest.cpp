@@ -18,7 +18,8 @@ bool g_bFailNothrowArrays = false;
 std::size_t g_nFailLargeFrom = 0;
 }
 
-void* operator new(std::size_t size)
+namespace {
+void* Allocate(std::size_t size)
 {
     if (g_nFailLargeFrom != 0 && size >= g_nFailLargeFrom)
         throw std::bad_alloc();
@@ -26,9 +27,26 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+} // namespace
 
+// Every plain form comes from the one heap, so that whichever form frees a block agrees with
+// the one that made it (the address sanitizer checks that they pair).
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 // The figure allocates its points with the non-throwing array form; this replacement lets a
 // test make that form fail. Otherwise it behaves as the standard one.
