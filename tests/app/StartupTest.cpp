@@ -110,8 +110,10 @@ TEST(Startup, WithoutADictionaryTheWindowStillOpensWithAnEmptyTree)
     ASSERT_NE(fixture.MainFrame(), nullptr);
     EXPECT_TRUE(fixture.MainFrame()->isVisible());
     EXPECT_EQ(fixture.MainFrame()->GetImageBar()->GetTree()->topLevelItemCount(), 0);
-    // The image bar told the user why the tree is empty.
-    EXPECT_GE(fixture.Messages().Count(), 1);
+    // The image bar told the user why the tree is empty, once, in the engine's words.
+    ASSERT_EQ(fixture.Messages().Count(), 1) << fixture.Messages().Texts().join('|').toStdString();
+    EXPECT_TRUE(fixture.Messages().Last().text.contains(QStringLiteral("unable to open database file")))
+        << fixture.Messages().Last().text.toStdString();
 }
 
 // The report of a missing dictionary comes while the splash window is still up: it must not be

@@ -227,13 +227,15 @@ TEST_F(PictureFlow, AFileThatIsNoPictureOpensNothing)
     struct Case {
         const char* name;
         QByteArray bytes;
+        const char* message;
     };
     QByteArray truncated = GreyBmp8(8, 8, [](int r, int c) { return std::uint8_t(r * 8 + c); });
     truncated.chop(20);
+    // No signature is not a picture at all; a file cut short, even to nothing, could not be read.
     const Case cases[] = {
-        {"texto.bmp", QByteArray("esto no es una imagen, solo texto")},
-        {"vacio.bmp", QByteArray()},
-        {"corto.bmp", truncated},
+        {"texto.bmp", QByteArray("esto no es una imagen, solo texto"), "Archivo CDib invalido"},
+        {"vacio.bmp", QByteArray(), "Error de lectura 1"},
+        {"corto.bmp", truncated, "Error de lectura 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,9 +245,7 @@ TEST_F(PictureFlow, AFileThatIsNoPictureOpensNothing)
         EXPECT_EQ(OpenPicture(path), nullptr);
         EXPECT_TRUE(m_frame->GetChildFrames().isEmpty());
         ASSERT_EQ(m_app.Messages().Count(), 1) << m_app.Messages().Texts().join('|').toStdString();
-        EXPECT_TRUE(m_app.Messages().Last().text == "Archivo CDib invalido" ||
-                    m_app.Messages().Last().text == "Error de lectura 1")
-            << m_app.Messages().Last().text.toStdString();
+        EXPECT_EQ(m_app.Messages().Last().text, QString::fromUtf8(c.message));
         EXPECT_EQ(ReadBytes(path), c.bytes) << "the file is left as it was";
     }
 }

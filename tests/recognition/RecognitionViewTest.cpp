@@ -442,15 +442,22 @@ TEST_F(RecognitionView, RunsOfTwoViewsOverlap)
     ASSERT_TRUE(first);
     CZOLVView* second = Open("grey.bmp", GreyBmp8(37, 23, [](int r, int c) { return std::uint8_t(c * 7 + r * 3); }));
     ASSERT_TRUE(second);
+    const std::vector<QByteArray> expectedFirst = IndependentEdges(first->GetDocument()->m_dib);
     const std::vector<QByteArray> expected = IndependentEdges(second->GetDocument()->m_dib);
     Recognize(first);
     Recognize(second);
     EXPECT_TRUE(first->m_pJob || second->m_pJob);
     ASSERT_TRUE(Finished(first));
     ASSERT_TRUE(Finished(second));
+    // Each picture gets its own outlines: neither run is lost to, or mixed with, the other.
     const CDib& dib = second->GetDocument()->m_dib;
     for (int r = 0; r < 23; ++r)
         EXPECT_EQ(Row(dib, r, 37), expected[std::size_t(r)]) << r;
+    const CDib& firstDib = first->GetDocument()->m_dib;
+    const QSize firstSize = firstDib.GetPixelSize();
+    ASSERT_EQ(expectedFirst.size(), std::size_t(firstSize.height()));
+    for (int r = 0; r < firstSize.height(); ++r)
+        ASSERT_EQ(Row(firstDib, r, firstSize.width()), expectedFirst[std::size_t(r)]) << "first picture, row " << r;
 }
 
 TEST_F(RecognitionView, ARestoreToAnotherSizeDuringTheRunKeepsTheNewPicture)
