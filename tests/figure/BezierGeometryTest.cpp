@@ -339,6 +339,17 @@ TEST(BezierHit, HandleSkipsAnchorsAndTakesTheFirstControlPoint)
     EXPECT_EQ(i, 4);
     EXPECT_FALSE(b.HitHandle(QPoint(56, 0), i));
 
+    // A figure still being built ends on a control point: that one is a candidate too.
+    for (const int n : {2, 3, 5, 6}) {
+        SCOPED_TRACE(n);
+        CBezier unfinished;
+        for (int k = 0; k < n; ++k)
+            unfinished.AddPoint(10 * k, 0);
+        i = -1;
+        ASSERT_TRUE(unfinished.HitHandle(QPoint(10 * (n - 1) + 1, 1), i));
+        EXPECT_EQ(i, n - 1);
+    }
+
     CBezier single;
     single.AddPoint(5, 5);
     EXPECT_FALSE(single.HitHandle(QPoint(5, 5), i));

@@ -331,23 +331,42 @@ TEST(FigureDoc, ADocumentThatWasNeverLoadedCannotBeSaved)
 
 TEST(FigureDoc, AFigureTooLongForTheCurveNumbersIsRefusedWhole)
 {
-    TempDictionary dict(TempDictionary::Sample);
-    const QList<QVariantList> before = StoredRows(dict, 1);
-    MessageBoxRecorder messages;
-    CBezierDoc doc;
-    ASSERT_TRUE(doc.LoadCurves(1));
-    // 32769 curves: one more than nro_curva can number.
-    const int n = 3 * 32769 + 1;
-    delete[] doc.m_bezier.m_pPoints;
-    doc.m_bezier.m_pPoints = new QPoint[n];
-    doc.m_bezier.m_nPoints = n;
-    doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnSaveDocument(QString()));
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.Last().text.toStdString(),
-              "La figura tiene demasiadas curvas para guardarla (32769; como máximo 32768).");
-    EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(StoredRows(dict, 1), before);
+    // nro_curva numbers 32768 curves, 0 to 32767: that many save, one more is refused.
+    struct Case {
+        int curves;
+        bool saves;
+    };
+    for (const Case c : {Case{32768, true}, Case{32769, false}}) {
+        SCOPED_TRACE(c.curves);
+        TempDictionary dict(TempDictionary::Sample);
+        const QList<QVariantList> before = StoredRows(dict, 1);
+        MessageBoxRecorder messages;
+        CBezierDoc doc;
+        ASSERT_TRUE(doc.LoadCurves(1));
+        const int n = 3 * c.curves + 1;
+        delete[] doc.m_bezier.m_pPoints;
+        doc.m_bezier.m_pPoints = new QPoint[n];
+        doc.m_bezier.m_nPoints = n;
+        for (int i = 0; i < n - 1; ++i)
+            doc.m_bezier.m_pPoints[i] = QPoint(i % 1000, i / 1000);
+        doc.m_bezier.m_pPoints[n - 1] = doc.m_bezier.m_pPoints[0];
+        doc.SetModifiedFlag(true);
+        EXPECT_EQ(doc.OnSaveDocument(QString()), c.saves);
+        EXPECT_EQ(doc.IsModified(), !c.saves);
+        if (c.saves) {
+            EXPECT_EQ(messages.Count(), 0) << messages.Texts().join('|').toStdString();
+            const QList<QVariantList> rows = StoredRows(dict, 1);
+            ASSERT_EQ(rows.size(), c.curves);
+            const int last = 3 * (c.curves - 1);
+            EXPECT_EQ(rows.back(), (QVariantList{c.curves - 1, last % 1000, last / 1000, (last + 1) % 1000,
+                                                 (last + 1) / 1000, (last + 2) % 1000, (last + 2) / 1000}));
+            continue;
+        }
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_EQ(messages.Last().text.toStdString(),
+                  "La figura tiene demasiadas curvas para guardarla (32769; como máximo 32768).");
+        EXPECT_EQ(StoredRows(dict, 1), before);
+    }
 }
 
 // What is saved must open again: a point dragged past the bound that loading refuses would

@@ -59,6 +59,22 @@ protected:
     MessageBoxRecorder boxes;
 };
 
+// Every control of one detector is enabled exactly while that detector is shown; the
+// thresholds, their labels and arrows serve both.
+void ExpectEnabledFor(Ui::DetectorDlg* ui, bool canny)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->editSigma, ui->labelSigma, ui->upDownSigma})
+        EXPECT_EQ(w->isEnabled(), canny) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->checkHysteresis, ui->editRatio, ui->editSmoothing, ui->editWindow, ui->editThinning, ui->labelRatio,
+             ui->labelSmoothing, ui->labelWindow, ui->labelThinning, ui->upDownRatio, ui->upDownSmoothing,
+             ui->upDownWindow, ui->upDownThinning})
+        EXPECT_EQ(w->isEnabled(), !canny) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->editHigh, ui->editLow, ui->labelHigh, ui->labelLow,
+                                                      ui->upDownHigh, ui->upDownLow})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+}
+
 TEST_F(DetectorOptions, FirstOpeningShowsShenCastanWithItsDefaults)
 {
     EXPECT_FALSE(RunOptions([](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
@@ -96,14 +112,7 @@ TEST_F(DetectorOptions, FirstOpeningShowsShenCastanWithItsDefaults)
         EXPECT_EQ(ui->editThinning->text(), "1");
         EXPECT_TRUE(ui->checkHysteresis->isChecked());
         EXPECT_EQ(ui->editSigma->text(), "1");
-        EXPECT_FALSE(ui->editSigma->isEnabled());
-        EXPECT_FALSE(ui->labelSigma->isEnabled());
-        EXPECT_FALSE(ui->upDownSigma->isEnabled());
-        for (QWidget* w : std::initializer_list<QWidget*>{ui->checkHysteresis, ui->editRatio, ui->editSmoothing,
-                                                          ui->editWindow, ui->editThinning, ui->labelThinning,
-                                                          ui->upDownRatio, ui->upDownThinning, ui->editHigh,
-                                                          ui->editLow, ui->upDownHigh, ui->labelLow})
-            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        ExpectEnabledFor(ui, false);
         Click(ui->buttonCancel);
     }));
     EXPECT_EQ(boxes.Count(), 0);
@@ -116,12 +125,7 @@ TEST_F(DetectorOptions, SwitchingToCannyShowsItsThresholdsAndOkMakesItTheChosenO
         ASSERT_EQ(ui->comboDetector->currentText(), "Canny");
         EXPECT_EQ(ui->editHigh->text(), "3");
         EXPECT_EQ(ui->editLow->text(), "5");
-        EXPECT_TRUE(ui->editSigma->isEnabled());
-        EXPECT_TRUE(ui->upDownSigma->isEnabled());
-        for (QWidget* w : std::initializer_list<QWidget*>{ui->checkHysteresis, ui->editRatio, ui->editSmoothing,
-                                                          ui->editWindow, ui->editThinning, ui->labelRatio,
-                                                          ui->upDownSmoothing, ui->upDownWindow})
-            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        ExpectEnabledFor(ui, true);
         Type(ui->editSigma, "2.5");
         Type(ui->editHigh, "40");
         Click(ui->buttonOk);
@@ -136,9 +140,10 @@ TEST_F(DetectorOptions, SwitchingToCannyShowsItsThresholdsAndOkMakesItTheChosenO
         EXPECT_EQ(ui->comboDetector->currentText(), "Canny");
         EXPECT_EQ(ui->editSigma->text(), "2.5");
         EXPECT_EQ(ui->editHigh->text(), "40");
-        EXPECT_FALSE(ui->editRatio->isEnabled());
+        ExpectEnabledFor(ui, true);
         QTest::keyClick(ui->comboDetector, Qt::Key_Down);
         EXPECT_EQ(ui->editHigh->text(), "22.000");
+        ExpectEnabledFor(ui, false);
         Click(ui->buttonCancel);
     }));
     EXPECT_EQ(g_bCannySelected, 1);
