@@ -219,6 +219,8 @@ bool CBezierDoc::OnSaveDocument(const QString&)
             m_set.m_Y2 = p2.y();
             m_set.m_X3 = p3.x();
             m_set.m_Y3 = p3.y();
+            // Curve 32484 is the short pseudo-null: it would not count as assigned.
+            m_set.SetFieldDirty(nullptr);
             m_set.Update();
         }
         m_set.CommitTrans();

@@ -422,6 +422,7 @@ void CRecordset::AddNew()
     for (Field& f : m_fields) {
         SetPseudoNull(f);
         f.cached = MemberValue(f);
+        f.dirty = false;
     }
 }
 
@@ -429,8 +430,10 @@ void CRecordset::Edit()
 {
     CheckCurrent();
     LoadCurrent();
-    for (Field& f : m_fields)
+    for (Field& f : m_fields) {
         f.cached = MemberValue(f);
+        f.dirty = false;
+    }
     m_editMode = EditMode::Edit;
 }
 
@@ -480,7 +483,7 @@ void CRecordset::Update()
     QVariantList values;
     for (const Field& f : m_fields) {
         const QVariant v = MemberValue(f);
-        if (v != f.cached) {
+        if (f.dirty || v != f.cached) {
             columns << f.column;
             values << v;
         }
@@ -551,6 +554,13 @@ void CRecordset::Close()
     m_nPos = 0;
 }
 
+void CRecordset::SetFieldDirty(const void* member, bool dirty)
+{
+    for (Field& f : m_fields)
+        if (!member || f.member == member)
+            f.dirty = dirty;
+}
+
 bool CRecordset::IsFieldNull(const void* member) const
 {
     for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -558,7 +568,7 @@ bool CRecordset::IsFieldNull(const void* member) const
         if (f.member != member)
             continue;
         if (m_editMode == EditMode::AddNew)
-            return MemberValue(f) == f.cached;
+            return !f.dirty && MemberValue(f) == f.cached;
         if (m_nPos < 0 || m_nPos >= static_cast<long long>(m_rows.size()) || m_rows[m_nPos].empty())
             return true;
         return m_rows[m_nPos][i + 1].isNull();

@@ -17,7 +17,8 @@
 //   filter: MoveLast after AddNew/Update is the appended row.
 // - Update writes only the members changed since AddNew or Edit. After AddNew every integer
 //   member holds a pseudo-null value, so that assigning 0 still counts as a change; a text
-//   member left empty is not written (the column stays null).
+//   member left empty is not written (the column stays null). A member assigned the
+//   pseudo-null value itself is written only when marked with SetFieldDirty.
 // - A stored value an integer member cannot hold as it is (too wide, a fraction, a word, bytes)
 //   is refused at Open (and when a row is read back) rather than read by its low bits, rounded
 //   or as 0. A null is read as 0; IsFieldNull tells it apart.
@@ -73,6 +74,9 @@ public:
 
     // True when the current row holds null in the column bound to that member.
     bool IsFieldNull(const void* member) const;
+    // Has Update write that member (every member when null) even if it still compares equal
+    // to its value when AddNew or Edit began, as a member assigned the pseudo-null does.
+    void SetFieldDirty(const void* member, bool dirty = true);
 
     // Whether another table of the same file has a row that meets the condition ('?' for the
     // values), read on this object's connection and so inside its transaction.
@@ -110,6 +114,7 @@ private:
         Kind kind;
         void* member;
         QVariant cached; // value when AddNew or Edit began
+        bool dirty = false;
     };
     enum class EditMode { None, AddNew, Edit };
 

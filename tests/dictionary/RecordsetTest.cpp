@@ -201,6 +201,54 @@ TEST(Recordset, AddNewWritesAssignedZerosAndLeavesTheRestNull)
     EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Imagen WHERE icono IS NULL AND nombre = 'Figura' AND nro_grupo = 4"), 1);
 }
 
+// An integer member assigned the pseudo-null value looks unassigned; marked dirty it is
+// written like any other value, and a member marked and then cleared is not.
+TEST(Recordset, AMemberMarkedDirtyIsWrittenEvenWhenItHoldsThePseudoNull)
+{
+    TempDictionary dict(TempDictionary::Empty);
+    CBezierSet curves;
+    curves.m_strFilter = "nro_imagen = 0";
+    curves.Open();
+    const struct {
+        const char* what;
+        bool markAll, markCurve, unmarkX1;
+        const char* stored; // nro_curva, X1, X2 as stored
+    } cases[] = {
+        {"unmarked: the pseudo-null stays null", false, false, false, "NULL NULL NULL"},
+        {"that member", false, true, false, "32484 NULL NULL"},
+        {"every member", true, false, false, "32484 1246576928 1246576928"},
+        {"every member, one cleared again", true, false, true, "32484 NULL 1246576928"},
+    };
+    int image = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        curves.AddNew();
+        curves.m_nro_imagen = ++image;
+        curves.m_nro_curva = CRecordset::PSEUDO_NULL_SHORT;
+        curves.m_X1 = CRecordset::PSEUDO_NULL_LONG;
+        if (c.markAll)
+            curves.SetFieldDirty(nullptr);
+        if (c.markCurve)
+            curves.SetFieldDirty(&curves.m_nro_curva);
+        if (c.unmarkX1)
+            curves.SetFieldDirty(&curves.m_X1, false);
+        curves.Update();
+        EXPECT_EQ(dict.Scalar("SELECT quote(nro_curva) || ' ' || quote(X1) || ' ' || quote(X2) FROM Curvas "
+                              "WHERE nro_imagen = ?",
+                              {image})
+                      .toString()
+                      .toStdString(),
+                  c.stored);
+    }
+    // A new AddNew forgets the marks.
+    curves.AddNew();
+    curves.m_nro_imagen = ++image;
+    curves.m_nro_curva = CRecordset::PSEUDO_NULL_SHORT;
+    curves.Update();
+    curves.Close();
+    EXPECT_EQ(dict.Scalar("SELECT quote(nro_curva) FROM Curvas WHERE nro_imagen = ?", {image}).toString(), "NULL");
+}
+
 TEST(Recordset, ValuesWithQuotesAreStoredAsTheyAre)
 {
     TempDictionary dict(TempDictionary::Sample);

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -360,6 +361,14 @@ TEST(FigureDoc, AFigureTooLongForTheCurveNumbersIsRefusedWhole)
             const int last = 3 * (c.curves - 1);
             EXPECT_EQ(rows.back(), (QVariantList{c.curves - 1, last % 1000, last / 1000, (last + 1) % 1000,
                                                  (last + 1) / 1000, (last + 2) % 1000, (last + 2) / 1000}));
+            // Every curve number is stored, 32484 (the short pseudo-null) too: the figure opens
+            // again as it was saved.
+            EXPECT_EQ(dict.Scalar("SELECT COUNT(*) FROM Curvas WHERE nro_imagen = 1 AND nro_curva IS NULL").toInt(), 0);
+            CBezierDoc reopened;
+            ASSERT_TRUE(reopened.LoadCurves(1)) << messages.Texts().join('|').toStdString();
+            ASSERT_EQ(reopened.m_bezier.m_nPoints, n);
+            EXPECT_TRUE(std::equal(reopened.m_bezier.m_pPoints, reopened.m_bezier.m_pPoints + n, doc.m_bezier.m_pPoints));
+            EXPECT_EQ(messages.Count(), 0) << messages.Texts().join('|').toStdString();
             continue;
         }
         ASSERT_EQ(messages.Count(), 1);
