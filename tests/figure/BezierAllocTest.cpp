@@ -175,17 +175,25 @@ TEST(BezierAlloc, AFigureThatCannotBeReadWholeIsNotLoaded)
     }
 }
 
+namespace {
+// Image 1 gets a figure of 5000 curves, whose rows need blocks of more than 64 KB.
+void StoreLargeFigure(TempDictionary& dict)
+{
+    ASSERT_TRUE(dict.Exec(QStringLiteral("DELETE FROM Curvas WHERE nro_imagen = 1")));
+    ASSERT_TRUE(dict.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+        "INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
+        "SELECT 1, i, 3 * i + 1, 0, 3 * i + 2, 0, 3 * i + 3, 0 FROM n")));
+}
+} // namespace
+
 // The rows of a large figure need large blocks: when they cannot be had, the figure is not
 // loaded and the user is told, as when its points cannot be, instead of the program ending.
 // Its window can then not save over the stored curves.
 TEST(BezierAlloc, AFigureWhoseRowsFindNoMemoryIsNotLoaded)
 {
     TempDictionary dict(TempDictionary::Sample);
-    ASSERT_TRUE(dict.Exec(QStringLiteral("DELETE FROM Curvas WHERE nro_imagen = 1")));
-    ASSERT_TRUE(dict.Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
-        "INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
-        "SELECT 1, i, 3 * i + 1, 0, 3 * i + 2, 0, 3 * i + 3, 0 FROM n")));
+    ASSERT_NO_FATAL_FAILURE(StoreLargeFigure(dict));
     const QList<QVariantList> before = StoredRows(dict, 1);
     ASSERT_EQ(before.size(), 5000);
     MessageBoxRecorder messages;
@@ -222,11 +230,7 @@ TEST(BezierAlloc, AFigureWhoseRowsFindNoMemoryIsNotLoaded)
 TEST(BezierAlloc, ASaveThatFindsNoMemoryKeepsTheStoredFigureAndTheNextSaveWorks)
 {
     TempDictionary dict(TempDictionary::Sample);
-    ASSERT_TRUE(dict.Exec(QStringLiteral("DELETE FROM Curvas WHERE nro_imagen = 1")));
-    ASSERT_TRUE(dict.Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
-        "INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
-        "SELECT 1, i, 3 * i + 1, 0, 3 * i + 2, 0, 3 * i + 3, 0 FROM n")));
+    ASSERT_NO_FATAL_FAILURE(StoreLargeFigure(dict));
     const QList<QVariantList> before = StoredRows(dict, 1);
     MessageBoxRecorder messages;
     CBezierDoc doc;

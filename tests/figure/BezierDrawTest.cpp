@@ -64,6 +64,30 @@ int CountColour(const QImage& img, QRgb colour)
     return n;
 }
 
+
+// Drawing only for `area` gives, inside it, the pixels the whole figure gives there, on a
+// picture of size x size points at that scale.
+void ExpectAreaDrawnAsInTheWhole(const CBezier& b, const QRect& area, qreal scale, int size)
+{
+    const int side = qCeil(size * scale);
+    QImage whole(side, side, QImage::Format_RGB32);
+    QImage part(side, side, QImage::Format_RGB32);
+    whole.setDevicePixelRatio(scale);
+    part.setDevicePixelRatio(scale);
+    whole.fill(kWhite);
+    part.fill(kWhite);
+    {
+        QPainter p(&whole);
+        p.setClipRect(area);
+        b.Draw(&p);
+    }
+    {
+        QPainter p(&part);
+        p.setClipRect(area);
+        b.Draw(&p, area);
+    }
+    EXPECT_EQ(part, whole);
+}
 } // namespace
 
 TEST(BezierDraw, CurvesAlongTheTrueCubic)
@@ -276,24 +300,7 @@ TEST(BezierDraw, DrawingForAnAreaGivesTheWholeFiguresPixelsThere)
         for (const QRect& area : areas) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << " tool " << tool << " area " << area.x() << ","
                                             << area.y() << " " << area.width() << "x" << area.height());
-            const int side = qCeil(200 * scale);
-            QImage whole(side, side, QImage::Format_RGB32);
-            QImage part(side, side, QImage::Format_RGB32);
-            whole.setDevicePixelRatio(scale);
-            part.setDevicePixelRatio(scale);
-            whole.fill(kWhite);
-            part.fill(kWhite);
-            {
-                QPainter p(&whole);
-                p.setClipRect(area);
-                b.Draw(&p);
-            }
-            {
-                QPainter p(&part);
-                p.setClipRect(area);
-                b.Draw(&p, area);
-            }
-            EXPECT_EQ(part, whole);
+            ExpectAreaDrawnAsInTheWhole(b, area, scale, 200);
         }
     }
     // The areas are not blank: there was something to get wrong.
@@ -349,23 +356,6 @@ TEST(BezierDraw, DrawingForAnAreaRoundTheClosingPointGivesTheWholeFiguresPixels)
                 SCOPED_TRACE(testing::Message() << "scale " << scale << " tool " << tool << " area " << area.x()
                                                 << "," << area.y() << " " << area.width() << "x" << area.height());
                 b.m_nTool = tool;
-                const int side = qCeil(500 * scale);
-                QImage whole(side, side, QImage::Format_RGB32);
-                QImage part(side, side, QImage::Format_RGB32);
-                whole.setDevicePixelRatio(scale);
-                part.setDevicePixelRatio(scale);
-                whole.fill(kWhite);
-                part.fill(kWhite);
-                {
-                    QPainter p(&whole);
-                    p.setClipRect(area);
-                    b.Draw(&p);
-                }
-                {
-                    QPainter p(&part);
-                    p.setClipRect(area);
-                    b.Draw(&p, area);
-                }
-                EXPECT_EQ(part, whole);
+                ExpectAreaDrawnAsInTheWhole(b, area, scale, 500);
             }
 }

@@ -169,21 +169,7 @@ TEST_F(ScaledFigureView, DraggingRoundTheClosingAnchorLeavesNoTracesOnTheScreen)
     FrameOf(doc)->resize(600, 500);
     ASSERT_TRUE(WaitFor([&] { return viewport->width() > 460 && viewport->height() > 380; }));
     CBezier& b = doc->m_bezier;
-    std::vector<int> values;
-    const double pi = std::acos(-1.0);
-    for (int k = 0; k < 40; ++k)
-        for (int j = 0; j < 3; ++j) {
-            const double a = 2 * pi * (k + j / 3.0) / 40;
-            const double r = j == 0 ? 150 : 170;
-            values.push_back(static_cast<int>(250 + r * std::cos(a)));
-            values.push_back(static_cast<int>(200 + r * std::sin(a)));
-        }
-    delete[] b.m_pPoints;
-    b.m_pPoints = nullptr;
-    b.m_nPoints = 0;
-    b.m_bClosed = false;
-    b.AddCurves(values.data(), 40);
-    b.Close();
+    MakeRing(b, 40, 170);
     ASSERT_TRUE(app.MainFrame()->RouteCommand(ID_TOOL_EDIT));
     paints->Settle();
     const struct {

@@ -21,7 +21,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 inline CDocTemplate* FigureTemplate(CZOLVApp* app)
 {
@@ -41,6 +43,27 @@ inline CBezierDoc* OpenFigure(CZOLVApp* app, int image, const QString& name)
     if (doc)
         doc->LoadCurves(image);
     return doc;
+}
+
+// Replaces the figure by a closed ring of `curves` curves round (250, 200): anchors at radius
+// 150, control points at `handleRadius`.
+inline void MakeRing(CBezier& b, int curves, double handleRadius)
+{
+    std::vector<int> values;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < curves; ++k)
+        for (int j = 0; j < 3; ++j) {
+            const double a = 2 * pi * (k + j / 3.0) / curves;
+            const double r = j == 0 ? 150 : handleRadius;
+            values.push_back(static_cast<int>(250 + r * std::cos(a)));
+            values.push_back(static_cast<int>(200 + r * std::sin(a)));
+        }
+    delete[] b.m_pPoints;
+    b.m_pPoints = nullptr;
+    b.m_nPoints = 0;
+    b.m_bClosed = false;
+    b.AddCurves(values.data(), curves);
+    b.Close();
 }
 
 inline CBezierView* ViewOf(CBezierDoc* doc) { return qobject_cast<CBezierView*>(doc->GetFirstView()); }

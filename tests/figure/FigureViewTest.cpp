@@ -410,21 +410,7 @@ TEST_F(FigureViewTest, APartRepaintedShowsWhatTheWholeWindowShowsThere)
 {
     // A dense ring of 400 curves around (250, 200), anchors a few pixels apart.
     CBezier& b = doc->m_bezier;
-    std::vector<int> values;
-    const double pi = std::acos(-1.0);
-    for (int k = 0; k < 400; ++k)
-        for (double f : {0.0, 1.0 / 3, 2.0 / 3}) {
-            const double a = 2 * pi * (k + f) / 400;
-            const double r = f == 0.0 ? 150 : 156;
-            values.push_back(static_cast<int>(250 + r * std::cos(a)));
-            values.push_back(static_cast<int>(200 + r * std::sin(a)));
-        }
-    delete[] b.m_pPoints;
-    b.m_pPoints = nullptr;
-    b.m_nPoints = 0;
-    b.m_bClosed = false;
-    b.AddCurves(values.data(), 400);
-    b.Close();
+    MakeRing(b, 400, 156);
     ASSERT_EQ(b.m_nPoints, 1201);
     b.m_bSelected = true;
     b.m_nSelected = 300;
