@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -331,6 +332,22 @@ TEST_F(ImageBarTest, AClickOnNoItemKeepsTheSelection)
     }
     // A click on another item still selects it.
     ASSERT_NO_FATAL_FAILURE(Select("Triangulo"));
+    // A name being typed is finished by a click on no item, as by one anywhere else.
+    QString written;
+    QObject::connect(&bar, &CImageBar::treeEndLabelEdit, &bar,
+                     [&](QTreeWidgetItem*, const QString* text, LRESULT* result) {
+                         written = text ? *text : QStringLiteral("(cancelled)");
+                         *result = 0;
+                     });
+    bar.EditLabel(Find(bar, "Triangulo"));
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(tree->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Trigono");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, below);
+    ASSERT_TRUE(WaitFor([&] { return !written.isEmpty(); }));
+    EXPECT_EQ(written, "Trigono");
+    EXPECT_EQ(tree->indexWidget(tree->currentIndex()), nullptr);
 }
 
 TEST_F(ImageBarTest, KeypadSignsFoldAndUnfoldTheCurrentGroupWithoutSearching)
