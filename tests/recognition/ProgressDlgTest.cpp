@@ -70,6 +70,14 @@ TEST_F(ProgressDialog, ProgressMessagesMoveTheBarAddLinesAndAnswerTheCancelReque
     EXPECT_EQ(dlg.m_progress->value(), 45);
     EXPECT_EQ(dlg.OnProgressMessage(500, reinterpret_cast<LPARAM>("Histéresis")), 0);
     EXPECT_EQ(dlg.m_progress->value(), 100);
+    // Past what an int holds the bar is full too, not whatever the low bits say.
+    if constexpr (sizeof(WPARAM) > sizeof(int)) {
+        EXPECT_EQ(dlg.OnProgressMessage(WPARAM(1) << 32, 0), 0);
+        EXPECT_EQ(dlg.m_progress->value(), 100);
+        dlg.SetPercent(45);
+        EXPECT_EQ(dlg.OnProgressMessage((WPARAM(1) << 32) + 20, 0), 0);
+        EXPECT_EQ(dlg.m_progress->value(), 100);
+    }
     EXPECT_EQ(Lines(), (QStringList{"Suavizado gaussiano", "Histéresis"}));
 
     QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);

@@ -652,6 +652,35 @@ TEST_F(WideWindowRun, CancelStopsTheGradientStageAtOnce)
     const QString last = ReportLines(view).back();
     EXPECT_TRUE(last == "Thresholding..." || last == "Localizando cruce cero...") << last.toStdString();
     EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
+    EXPECT_EQ(app.Messages().Count(), 0) << "a cancelled run is no lack of memory";
+}
+
+// A window kept from an earlier run stays on screen with its "Cancelar"; a later run started
+// with "Ver Progreso" off is not shown there, and that button does not stop it.
+TEST_F(WideWindowRun, TheKeptWindowsCancelDoesNotStopALaterRunItDoesNotShow)
+{
+    g_shenPrototype.m_nWindow = 7;
+    CZOLVView* view = OpenLarge();
+    ASSERT_TRUE(view);
+    Recognize(view);
+    QTest::mouseClick(view->m_progressDlg.KeepButton(), Qt::LeftButton);
+    ASSERT_TRUE(Finished(view));
+    QPointer<QDialog> kept = view->m_progressDlg.GetWindow();
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(kept->isVisible());
+
+    g_shenPrototype.m_nWindow = 100000;
+    g_bShowProgress = false;
+    Recognize(view);
+    ASSERT_TRUE(view->m_pJob);
+    QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(view->m_pJob) << "the run goes on";
+    EXPECT_FALSE(view->m_pJob->m_pDetector->StopRequested());
+    EXPECT_EQ(CRecognitionJob::RunningCount(), 1);
+
+    // Closing the window ends the long run.
+    view->GetParentFrame()->close();
+    EXPECT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 20000));
 }
 
 TEST_F(WideWindowRun, ClosingTheWindowStopsTheRunWhereverItIs)

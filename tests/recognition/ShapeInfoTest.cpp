@@ -222,4 +222,25 @@ TEST(ShapeInfoPopup, TextsAreCutToTheLineBuffer)
     EXPECT_EQ(popup.Text(), QString(97, QChar(u'n')) + "\n" + QString(99, QChar(u'p')));
 }
 
+// A character outside the basic plane that would be split by the cut is left out whole, not
+// shown as half a character.
+TEST(ShapeInfoText, TheCutNeverSplitsACharacter)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    ASSERT_EQ(face.size(), 2);
+    QWidget view;
+    CShapeInfoDlg popup(&view);
+    popup.CreateAt(0, 0);
+    popup.AppendText(QString(96, QChar(u'n')) + face + "tail", false);
+    popup.AppendText(QString(98, QChar(u'p')) + face + "tail", true);
+    EXPECT_EQ(popup.Text(), QString(96, QChar(u'n')) + "\n" + QString(98, QChar(u'p')));
+
+    // Where the whole character fits, it stays.
+    CShapeInfoDlg fits(&view);
+    fits.CreateAt(0, 0);
+    fits.AppendText(QString(95, QChar(u'n')) + face + "tail", false);
+    fits.AppendText(QString(97, QChar(u'p')) + face + "tail", true);
+    EXPECT_EQ(fits.Text(), QString(95, QChar(u'n')) + face + "\n" + QString(97, QChar(u'p')) + face);
+}
+
 } // namespace

@@ -232,6 +232,9 @@ TEST_F(ZolvDetect, OptionsReachTheDetector)
     };
     const Case single[] = {
         {{"--detector", "canny", "--sigma", "2"}, canny([](CCanny& c) { c.m_fSigma = 2; })},
+        // Both ends of the range are allowed.
+        {{"--detector", "canny", "--sigma", "0"}, canny([](CCanny& c) { c.m_fSigma = 0; })},
+        {{"--detector", "canny", "--sigma", "255"}, canny([](CCanny& c) { c.m_fSigma = 255; })},
         {{"--detector", "canny", "--low", "1"}, canny([](CCanny& c) { c.m_nLow = 1; })},
         {{"--detector", "canny", "--high", "50"}, canny([](CCanny& c) { c.m_nHigh = 50; })},
         {{"--smoothing", "0.9"}, shen([](CShen& s) { s.m_dSmoothing = 0.9; })},
@@ -339,6 +342,9 @@ TEST_F(ZolvDetect, BadCommandLinesAreRefusedInSpanish)
         {{"--detector", "canny", "--low", "1.5", in, out}, "valor no válido para --low"},
         {{"--detector", "canny", "--sigma", "abc", in, out}, "valor no válido para --sigma"},
         {{"--detector", "canny", "--sigma", "300", in, out}, "--sigma debe estar entre 0 y 255"},
+        {{"--detector", "canny", "--sigma", "255.5", in, out}, "--sigma debe estar entre 0 y 255"},
+        {{"--detector", "canny", "--sigma", "-0.5", in, out}, "--sigma debe estar entre 0 y 255"},
+        {{"--detector", "canny", "--sigma=nan", in, out}, "--sigma debe estar entre 0 y 255"},
         {{"--sigma", "2", in, out}, "--sigma no se aplica al detector shen"},
         {{"--detector", "canny", "--window", "5", in, out}, "--window no se aplica al detector canny"},
         {{"--hysteresis", "2", in, out}, "--hysteresis debe ser 0 o 1"},

@@ -327,6 +327,19 @@ TEST_F(ImageDocument, PicturesOfEveryKindShowAndSaveAsTheyAre)
         ASSERT_TRUE(saved.load(m_nextPath, "BMP"));
         EXPECT_FALSE(differs(saved.convertToFormat(QImage::Format_RGB32)));
         EXPECT_EQ(saved.size(), want.size());
+
+        // The document is now the file written: "Reconocer" names that file's depth, which for
+        // masked pixels is the plain layout they were widened to.
+        if (c.bpp != 8) {
+            const QByteArray written = ReadBytes(m_nextPath);
+            ASSERT_GE(written.size(), 30);
+            const int writtenBpp = std::uint8_t(written[28]) | (std::uint8_t(written[29]) << 8);
+            ASSERT_TRUE(Main()->RouteCommand(ID_RECOGNIZE));
+            ASSERT_EQ(Messages().Count(), 1);
+            EXPECT_EQ(Messages().Last().text, QStringLiteral("El formato del bitmap es %1 bpp. Debe ser de 8 bpp")
+                .arg(writtenBpp));
+            Messages().Clear();
+        }
         doc->OnCloseDocument();
         QApplication::processEvents();
     }
