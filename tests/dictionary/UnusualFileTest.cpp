@@ -165,6 +165,17 @@ TEST(UnusualFile, WhatIsNoUsableDictionaryIsToldAndLeftAsItIs)
          "El diccionario %1 tiene en la tabla Grupo una fila sin valor en la columna nro_grupo, que la identifica "
          "(nombre: \"gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg\u2026\").",
          ""},
+        // The cut starts past 60 characters: a name of 60 shows whole, one of 61 loses its last.
+        {"a group without a key and a name of 60",
+         [](TempDictionary& d) { MakeHandMade(d, {"INSERT INTO Grupo VALUES (NULL, printf('%.60c', 'h'))"}); },
+         "El diccionario %1 tiene en la tabla Grupo una fila sin valor en la columna nro_grupo, que la identifica "
+         "(nombre: \"hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh\").",
+         ""},
+        {"a group without a key and a name of 61",
+         [](TempDictionary& d) { MakeHandMade(d, {"INSERT INTO Grupo VALUES (NULL, printf('%.60c', 'h') || 'i')"}); },
+         "El diccionario %1 tiene en la tabla Grupo una fila sin valor en la columna nro_grupo, que la identifica "
+         "(nombre: \"hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh\u2026\").",
+         ""},
         // Renaming or deleting the second would reach the first.
         {"two images with one key",
          [](TempDictionary& d) {
