@@ -121,3 +121,21 @@ TEST(ChildFramePlacement, AFrameIsActivatedOnceWhenItFirstShows)
     EXPECT_EQ(h.m_frame->MDIGetActive(), doc->GetViews()[1]->GetParentFrame());
     EXPECT_NE(doc->GetViews()[1]->GetParentFrame(), frame);
 }
+
+TEST(ChildFramePlacement, ClosingTheMaximisedWindowHandsOverToTheOneUsedBeforeItMaximised)
+{
+    Harness h;
+    CMDIChildWnd* a = NewFrame(h);
+    CMDIChildWnd* b = NewFrame(h);
+    CMDIChildWnd* c = NewFrame(h);
+    a->MDIActivate();
+    c->MDIActivate();
+    b->MDIActivate();
+    b->showMaximized();
+    ASSERT_TRUE(b->isMaximized());
+    b->close();
+    Harness::Flush();
+    EXPECT_EQ(h.m_frame->MDIGetActive(), c);
+    EXPECT_TRUE(c->isMaximized());
+    EXPECT_FALSE(a->isMaximized());
+}

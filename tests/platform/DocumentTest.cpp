@@ -142,6 +142,57 @@ TEST(DocumentClosing, TheLastWindowAsksForAModifiedDocument)
     }
 }
 
+// "Sí" keeps the work: the document is written (a new one through "Guardar como") before its
+// window goes; a save that does not happen keeps the window and the changes.
+TEST(DocumentClosing, AnsweringYesSavesBeforeTheWindowCloses)
+{
+    struct Case {
+        const char* name;
+        bool fromFile;
+        bool chooseTarget;  // in "Guardar como"
+        bool askedForName;
+        bool closed;
+    } cases[] = {
+        {"opened file", true, false, false, true},
+        {"new, name chosen", false, true, true, true},
+        {"new, dialog cancelled", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        MessageBoxRecorder boxes;
+        boxes.Answer({IDYES});
+        QTemporaryDir dir;
+        const QString opened = WriteFile(dir, QStringLiteral("viejo.tst"), "antes");
+        const QString target = dir.filePath(QStringLiteral("nuevo.tst"));
+        int asked = 0;
+        FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest&) {
+            ++asked;
+            return c.chooseTarget ? target : QString();
+        });
+        QPointer<TestDoc> doc = static_cast<TestDoc*>(h.m_template->OpenDocumentFile(c.fromFile ? opened : QString()));
+        ASSERT_FALSE(doc.isNull());
+        doc->m_data = "despues";
+        doc->SetModifiedFlag(true);
+        doc->GetFirstView()->GetParentFrame()->close();
+        Harness::Flush();
+        SetFileDialogPresenter(previous);
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(asked, c.askedForName ? 1 : 0);
+        EXPECT_EQ(doc.isNull(), c.closed);
+        EXPECT_EQ(LiveFrames(h.m_frame), c.closed ? 0 : 1);
+        const QString written = c.fromFile ? opened : target;
+        QFile f(written);
+        if (c.closed) {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("despues"));
+        } else {
+            EXPECT_FALSE(f.exists());
+            EXPECT_TRUE(doc->IsModified());
+        }
+    }
+}
+
 TEST(DocumentClosing, ASecondWindowClosesAloneAndTitlesAreNumbered)
 {
     Harness h;
@@ -188,9 +239,11 @@ TEST(DocumentSaving, SaveAsWritesTheContentsAndKeepsTheNewPath)
     QStringList filters;
     QString suffix;
     const QString target = dir.filePath(QStringLiteral("nuevo.tst"));
+    QString proposed;
     FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest& r) {
         filters = r.filters;
         suffix = r.defaultSuffix;
+        proposed = r.fileName;
         return target;
     });
     auto* doc = static_cast<TestDoc*>(h.m_template->OpenDocumentFile(QString()));
@@ -200,12 +253,23 @@ TEST(DocumentSaving, SaveAsWritesTheContentsAndKeepsTheNewPath)
     SetFileDialogPresenter(previous);
     EXPECT_EQ(filters, QStringList{QStringLiteral("Pruebas (*.tst)")});
     EXPECT_EQ(suffix, QStringLiteral("tst")) << "a name typed without an extension gets the type's";
+    EXPECT_EQ(proposed, QStringLiteral("Prueba1.tst")) << "the title, with the type's extension";
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("datos"));
     EXPECT_EQ(doc->GetPathName(), target);
     EXPECT_EQ(doc->GetTitle(), QStringLiteral("nuevo.tst"));
     EXPECT_FALSE(doc->IsModified());
+    // Once it has a file, "Guardar como" offers that file; cancelled, nothing changes.
+    proposed.clear();
+    previous = SetFileDialogPresenter([&](const FileDialogRequest& r) {
+        proposed = r.fileName;
+        return QString();
+    });
+    EXPECT_TRUE(h.m_frame->RouteCommand(57604));
+    SetFileDialogPresenter(previous);
+    EXPECT_EQ(proposed, target);
+    EXPECT_EQ(doc->GetPathName(), target);
 }
 
 TEST(DocumentSaving, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
@@ -338,4 +402,30 @@ TEST(DocTemplate, ANameThatMeetsTheBracketsOfTheMainTitleIsShownAsTyped)
         Harness::Flush();
         EXPECT_EQ(h.m_frame->windowHandle()->title().toStdString(), std::string("ZOLV - ") + name);
     }
+}
+
+// Leaving with changes in documents of two types: "Cancelar" at the first question keeps the
+// program and every document open, and asks nothing more.
+TEST(DocumentClosing, CancelWhenLeavingKeepsTheProgramAndAllDocumentsOpen)
+{
+    Harness h;
+    auto second = CDocTemplate::Make<TestDoc, TestFrame, TestView>(
+        201, QStringLiteral("\nOtro\nOtro\nOtros (*.otr)\n.otr\nZOLV.Otro\nZOLV Otro"));
+    CDocTemplate* other = second.get();
+    h.m_app->AddDocTemplate(std::move(second));
+    QPointer<CDocument> first = h.m_template->OpenDocumentFile(QString());
+    QPointer<CDocument> last = other->OpenDocumentFile(QString());
+    ASSERT_TRUE(first && last);
+    first->SetModifiedFlag(true);
+    last->SetModifiedFlag(true);
+    MessageBoxRecorder boxes;
+    boxes.Answer({IDCANCEL, IDNO});
+    EXPECT_FALSE(h.m_frame->close());
+    Harness::Flush();
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("¿Guardar cambios a Prueba1?")});
+    ASSERT_FALSE(h.m_frame.isNull());
+    EXPECT_TRUE(h.m_frame->isVisible());
+    EXPECT_FALSE(first.isNull());
+    EXPECT_FALSE(last.isNull());
+    EXPECT_EQ(LiveFrames(h.m_frame), 2);
 }
