@@ -25,6 +25,13 @@ TEST(Settings, ValuesLiveInTheZolvStoreBySectionAndKey)
     EXPECT_EQ(AfxGetProfileString(QStringLiteral("Window size"), QStringLiteral("Rect")), QStringLiteral("0010 0010 0500 0400"));
     EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("max"), 0), 1);
     EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("icon"), 7), 7);
+    // A stored text that is no number reads as the caller's default, not as 0.
+    for (const char* text : {"x", "", "1x"}) {
+        EXPECT_TRUE(AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("icon"), QString::fromLatin1(text)));
+        EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("icon"), 7), 7) << text;
+    }
+    EXPECT_TRUE(AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("icon"), QStringLiteral("-3")));
+    EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("icon"), 7), -3);
     EXPECT_EQ(AfxGetProfileString(QStringLiteral("Otra"), QStringLiteral("Rect"), QStringLiteral("x")), QStringLiteral("x"));
     // Organisation "ZOLV", application "ZOLV".
     QFile file(QDir(dir.path()).filePath(QStringLiteral("ZOLV/ZOLV.conf")));
