@@ -68,12 +68,6 @@ void CBezierView::InvalidateFigureUpdate()
         InvalidateRgn(pDoc->m_bezier.m_rgnUpdate.translated(-GetDeviceScrollPosition()));
 }
 
-namespace {
-// On a screen scaled by a fraction the pointer stands between whole points: it is on the pixel
-// under it, cut toward zero, as in the picture window, not on the nearest point.
-QPoint PixelUnder(const QMouseEvent* event) { return QPoint(int(event->position().x()), int(event->position().y())); }
-} // namespace
-
 void CBezierView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {

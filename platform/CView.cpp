@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
@@ -231,4 +232,9 @@ void CView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     OnActivateView(true, this, nullptr);
+}
+
+QPoint CView::PixelUnder(const QMouseEvent* event)
+{
+    return QPoint(int(event->position().x()), int(event->position().y()));
 }

@@ -11,6 +11,7 @@
 
 class CDocument;
 class CMDIChildWnd;
+class QMouseEvent;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -62,6 +63,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // On a screen scaled by a fraction the pointer stands between whole points: it is on the
+    // pixel under it, cut toward zero, not on the nearest point.
+    static QPoint PixelUnder(const QMouseEvent* event);
 
 private:
     friend class CDocument;

@@ -298,10 +298,8 @@ LRESULT CZOLVView::OnRecognitionDone(WPARAM wParam, LPARAM)
 
 void CZOLVView::mousePressEvent(QMouseEvent* event)
 {
-    // On a screen scaled by a fraction the pointer stands between whole points: the point is
-    // the pixel under it, cut toward zero, not the nearest one.
     if (event->button() == Qt::LeftButton)
-        OnLButtonDown(0, QPoint(int(event->position().x()), int(event->position().y())));
+        OnLButtonDown(0, PixelUnder(event));
     CScrollView::mousePressEvent(event);
 }
 
