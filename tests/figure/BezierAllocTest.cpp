@@ -142,6 +142,34 @@ TEST(BezierAlloc, CloseNeedsMemoryOnlyToAppend)
     EXPECT_EQ(thirteen.m_pPoints[12], QPoint(0, 0));
 }
 
+namespace {
+// A figure that found no memory to load is left empty with one message, and its window cannot
+// save over the stored rows.
+void ExpectRefusedForLackOfMemory(CBezierDoc& doc, MessageBoxRecorder& messages, TempDictionary& dict, int image,
+                                  const QList<QVariantList>& before)
+{
+    EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
+    EXPECT_EQ(doc.m_bezier.m_pPoints, nullptr);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.Last().text.toStdString(), "No hay memoria suficiente para cargar la figura.");
+    EXPECT_EQ(messages.Last().type, MB_OK);
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.OnSaveDocument(QString()));
+    EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
+    EXPECT_EQ(StoredRows(dict, image), before);
+}
+
+// Image 1 gets a figure of 5000 curves, whose rows need blocks of more than 64 KB.
+void StoreLargeFigure(TempDictionary& dict)
+{
+    ASSERT_TRUE(dict.Exec(QStringLiteral("DELETE FROM Curvas WHERE nro_imagen = 1")));
+    ASSERT_TRUE(dict.Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+        "INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
+        "SELECT 1, i, 3 * i + 1, 0, 3 * i + 2, 0, 3 * i + 3, 0 FROM n")));
+}
+} // namespace
+
 // A figure read only in part must not be taken for the stored one: saving it would cut the
 // stored figure down to what was read.
 TEST(BezierAlloc, AFigureThatCannotBeReadWholeIsNotLoaded)
@@ -163,29 +191,9 @@ TEST(BezierAlloc, AFigureThatCannotBeReadWholeIsNotLoaded)
             loaded = doc.LoadCurves(c.image);
         }
         EXPECT_FALSE(loaded);
-        EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
-        EXPECT_EQ(doc.m_bezier.m_pPoints, nullptr);
-        ASSERT_EQ(messages.Count(), 1);
-        EXPECT_EQ(messages.Last().text.toStdString(), "No hay memoria suficiente para cargar la figura.");
-        EXPECT_EQ(messages.Last().type, MB_OK);
-        doc.SetModifiedFlag(true);
-        EXPECT_FALSE(doc.OnSaveDocument(QString()));
-        EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
-        EXPECT_EQ(StoredRows(dict, c.image), before);
+        ExpectRefusedForLackOfMemory(doc, messages, dict, c.image, before);
     }
 }
-
-namespace {
-// Image 1 gets a figure of 5000 curves, whose rows need blocks of more than 64 KB.
-void StoreLargeFigure(TempDictionary& dict)
-{
-    ASSERT_TRUE(dict.Exec(QStringLiteral("DELETE FROM Curvas WHERE nro_imagen = 1")));
-    ASSERT_TRUE(dict.Exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
-        "INSERT INTO Curvas (nro_imagen, nro_curva, X1, Y1, X2, Y2, X3, Y3) "
-        "SELECT 1, i, 3 * i + 1, 0, 3 * i + 2, 0, 3 * i + 3, 0 FROM n")));
-}
-} // namespace
 
 // The rows of a large figure need large blocks: when they cannot be had, the figure is not
 // loaded and the user is told, as when its points cannot be, instead of the program ending.
@@ -210,15 +218,7 @@ TEST(BezierAlloc, AFigureWhoseRowsFindNoMemoryIsNotLoaded)
     }
     ASSERT_FALSE(escaped) << "the lack of memory left LoadCurves, which ends the program";
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(doc.m_bezier.m_nPoints, 0);
-    EXPECT_EQ(doc.m_bezier.m_pPoints, nullptr);
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.Last().text.toStdString(), "No hay memoria suficiente para cargar la figura.");
-    EXPECT_EQ(messages.Last().type, MB_OK);
-    doc.SetModifiedFlag(true);
-    EXPECT_FALSE(doc.OnSaveDocument(QString()));
-    EXPECT_EQ(messages.Last().text, QStringLiteral("Base de datos no disponible para guardar"));
-    EXPECT_EQ(StoredRows(dict, 1), before);
+    ExpectRefusedForLackOfMemory(doc, messages, dict, 1, before);
     // Memory back: the same figure opens whole.
     CBezierDoc again;
     EXPECT_TRUE(again.LoadCurves(1));
