@@ -268,7 +268,10 @@ bool CImageBar::FillTree()
         return true;
     }
     m_tree->addTopLevelItems(groups);
-    m_tree->expandAll();
+    // The groups alone: the tree's expanding of every row keeps a persistent index for each
+    // image, and the model walks them all whenever a row is added or removed.
+    for (QTreeWidgetItem* group : groups)
+        group->setExpanded(true);
     m_groupSet.Close();
     m_imageSet.Close();
     return ok;

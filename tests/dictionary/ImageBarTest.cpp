@@ -94,6 +94,46 @@ TEST_F(ImageBarTest, FillsTheSampleDictionaryExpanded)
     EXPECT_EQ(bar.m_imageSet.m_strSort, "nro_grupo");
 }
 
+// The tree opens its groups and nothing else: an image held open would cost the tree's model
+// a persistent index, and the model walks every one of them for each row added or removed (a
+// delete took a tenth of a second at 160,000 images). It looks as if every row were opened.
+TEST_F(ImageBarTest, OnlyTheGroupsAreOpenedAndTheTreeLooksWhollyOpened)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(dict.Exec("INSERT INTO Grupo (nombre) VALUES ('Vacío')"));
+    for (int g = 0; g < 30; ++g) {
+        ASSERT_TRUE(dict.Exec("INSERT INTO Grupo (nombre) VALUES (?)", {QStringLiteral("Lote %1").arg(g)}));
+        const int key = dict.Scalar("SELECT max(nro_grupo) FROM Grupo").toInt();
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(dict.Exec("INSERT INTO Imagen (nombre, nro_grupo) VALUES (?, ?)",
+                                  {QStringLiteral("Pieza %1.%2").arg(g).arg(i), key}));
+    }
+    ASSERT_TRUE(bar.FillTree());
+    Show();
+    QTreeWidget* tree = bar.GetTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 33);
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = tree->topLevelItem(g);
+        EXPECT_TRUE(group->isExpanded()) << group->text(0).toStdString();
+        for (int i = 0; i < group->childCount(); ++i)
+            EXPECT_FALSE(group->child(i)->isExpanded()) << group->child(i)->text(0).toStdString();
+    }
+    // Shown at the top and scrolled to the end, as the tree's own opening of every row shows it.
+    const auto shown = [tree] {
+        std::vector<QImage> pictures;
+        for (bool end : {false, true}) {
+            tree->verticalScrollBar()->setValue(end ? tree->verticalScrollBar()->maximum() : 0);
+            pictures.push_back(tree->viewport()->grab().toImage());
+        }
+        return std::make_pair(tree->verticalScrollBar()->maximum(), pictures);
+    };
+    const auto ours = shown();
+    ASSERT_GT(ours.first, 0) << "the tree should scroll";
+    tree->expandAll();
+    EXPECT_TRUE(ours == shown());
+    EXPECT_EQ(messages.Count(), 0);
+}
+
 struct WalkCase {
     const char* what;
     const char* groups; // SQL VALUES of (nro_grupo, nombre)
