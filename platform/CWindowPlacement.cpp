@@ -162,9 +162,8 @@ void CWindowPlacement::Write(const QString& section, const WINDOWPLACEMENT& wp)
         // Normal, and any other state (hidden): come back as a normal window.
         break;
     }
-    AfxWriteProfileString(section, kRect, FormatRect(wp.rcNormalPosition));
-    AfxWriteProfileInt(section, kIcon, icon);
-    AfxWriteProfileInt(section, kMax, max);
+    // Written at every figure window's close: one write of the store, not one per key.
+    AfxWriteProfileValues(section, {{kRect, FormatRect(wp.rcNormalPosition)}, {kIcon, icon}, {kMax, max}});
 }
 
 WINDOWPLACEMENT CWindowPlacement::Get(const QWidget* w)

@@ -51,3 +51,12 @@ bool AfxWriteProfileInt(const QString& section, const QString& key, int value)
     s.sync();
     return s.status() == QSettings::NoError;
 }
+
+bool AfxWriteProfileValues(const QString& section, const QList<std::pair<QString, QVariant>>& values)
+{
+    QSettings s = Store();
+    for (const auto& [key, value] : values)
+        s.setValue(FullKey(section, key), value);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}

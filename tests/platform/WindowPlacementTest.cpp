@@ -1,9 +1,14 @@
 #include "platform/CWindowPlacement.h"
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 // Each test gets a settings store of its own.
@@ -146,4 +151,51 @@ TEST_F(PlacementStore, WriteStoresRectIconAndMaxFromTheShowState)
         EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Child window size"), QStringLiteral("icon"), -1), c.icon) << c.showCmd;
         EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Child window size"), QStringLiteral("max"), -1), c.max) << c.showCmd;
     }
+}
+
+// A placement is written at every figure window's close, in one write of the store; the file
+// comes out as the three keys written one by one made it, over a store holding other entries
+// and an older placement.
+TEST_F(PlacementStore, APlacementIsStoredAsItsKeysWrittenOneByOne)
+{
+    const auto storeFile = [](const QString& folder, const std::function<void()>& write) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+        AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QStringLiteral("0010 0010 0500 0400"));
+        AfxWriteProfileInt(QStringLiteral("Child window size"), QStringLiteral("max"), 1);
+        AfxWriteProfileString(QStringLiteral("Child window size"), QStringLiteral("Rect"), QStringLiteral("0001 0002 0300 0400"));
+        write();
+        QDirIterator it(folder, {QStringLiteral("*.conf")}, QDir::Files, QDirIterator::Subdirectories);
+        EXPECT_TRUE(it.hasNext()) << "no settings file in " << folder.toStdString();
+        QFile file(it.hasNext() ? it.next() : QString());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    struct Case {
+        int showCmd;
+        unsigned flags;
+        int icon;
+        int max;
+    } cases[] = {
+        {SW_SHOWNORMAL, 0, 0, 0},
+        {SW_SHOWMAXIMIZED, 0, 0, 1},
+        {SW_SHOWMINIMIZED, WPF_RESTORETOMAXIMIZED, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const QString oneByOne = m_dir.filePath(QStringLiteral("one-by-one-%1").arg(c.showCmd));
+        const QString together = m_dir.filePath(QStringLiteral("together-%1").arg(c.showCmd));
+        const QByteArray expected = storeFile(oneByOne, [&] {
+            AfxWriteProfileString(QStringLiteral("Child window size"), QStringLiteral("Rect"), QStringLiteral("-005 0008 0700 0540"));
+            AfxWriteProfileInt(QStringLiteral("Child window size"), QStringLiteral("icon"), c.icon);
+            AfxWriteProfileInt(QStringLiteral("Child window size"), QStringLiteral("max"), c.max);
+        });
+        const QByteArray written = storeFile(together, [&] {
+            WINDOWPLACEMENT wp;
+            wp.showCmd = c.showCmd;
+            wp.flags = c.flags;
+            wp.rcNormalPosition = R(-5, 8, 700, 540);
+            CWindowPlacement::Write(QStringLiteral("Child window size"), wp);
+        });
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(written, expected) << c.showCmd;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
 }
