@@ -7,13 +7,24 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include "support/WaitFor.h"
+
+namespace {
+// Where the window stands with its frame, title bar included, and its inner size: what the
+// remembered rectangle holds.
+QRect Placed(const QWidget* w)
+{
+    return QRect(w->pos(), w->size());
+}
+} // namespace
+
 TEST(MainWindowPlacement, FirstRunOpensNormalAtTheDefaultRectangle)
 {
     AppFixture fixture;
     ASSERT_TRUE(fixture.Start());
     CMainFrame* frame = fixture.MainFrame();
     EXPECT_EQ(frame->windowState(), Qt::WindowNoState);
-    EXPECT_EQ(frame->geometry(), QRect(QPoint(10, 10), QSize(490, 390)));
+    EXPECT_EQ(Placed(frame), QRect(QPoint(10, 10), QSize(490, 390)));
     fixture.Stop();
     EXPECT_EQ(AfxGetProfileString(QStringLiteral("Window size"), QStringLiteral("Rect")), QStringLiteral("0010 0010 0500 0400"));
     EXPECT_EQ(AfxGetProfileInt(QStringLiteral("Window size"), QStringLiteral("icon"), -1), 0);
@@ -79,7 +90,7 @@ TEST(MainWindowPlacement, ARectangleNoScreenCanShowComesBackOnTheScreen)
         AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QString::fromLatin1(c.rect));
         ASSERT_TRUE(fixture.Start());
         const QRect stored = *CWindowPlacement::ParseRect(QString::fromLatin1(c.rect));
-        const QRect shown = fixture.MainFrame()->geometry();
+        const QRect shown = Placed(fixture.MainFrame());
         EXPECT_EQ(shown.size(), stored.size().boundedTo(screens)) << c.rect;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         if (c.outcome == Kept)
@@ -88,5 +99,31 @@ TEST(MainWindowPlacement, ARectangleNoScreenCanShowComesBackOnTheScreen)
             EXPECT_TRUE(screen.contains(shown)) << c.rect;
         else
             EXPECT_TRUE(screen.intersects(shown)) << c.rect;
+    }
+}
+
+// A desktop with a window manager puts a title bar above the window. The remembered place is the
+// frame's, so the title bar of a window at the default place (10, 10) can be grabbed rather than
+// standing above the top of the screen, and a restart brings the window back to the same place.
+TEST(MainWindowPlacement, TheFrameWithItsTitleBarStandsAtTheRememberedPlace)
+{
+    const char* const stored[] = {nullptr, "0012 0008 0700 0540", "0300 0200 0900 0700"};
+    for (const char* text : stored) {
+        SCOPED_TRACE(text ? text : "no entry");
+        AppFixture fixture;
+        if (text)
+            AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QString::fromLatin1(text));
+        ASSERT_TRUE(fixture.Start());
+        CMainFrame* frame = fixture.MainFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        const QRect expected = text ? *CWindowPlacement::ParseRect(QString::fromLatin1(text))
+                                    : CWindowPlacement::DefaultRect();
+        // The window manager places the frame after the window is shown.
+        EXPECT_TRUE(WaitFor([&] { return frame->frameGeometry().topLeft() == expected.topLeft(); }))
+            << frame->frameGeometry().x() << "," << frame->frameGeometry().y();
+        EXPECT_EQ(frame->size(), expected.size());
+        fixture.Stop();
+        EXPECT_EQ(AfxGetProfileString(QStringLiteral("Window size"), QStringLiteral("Rect")),
+                  CWindowPlacement::FormatRect(expected));
     }
 }
