@@ -183,7 +183,11 @@ WINDOWPLACEMENT CWindowPlacement::Get(const QWidget* w)
         if ((state & Qt::WindowMinimized) && child->IsRestoreToMaximized())
             wp.flags = WPF_RESTORETOMAXIMIZED;
     } else if (w->isWindow()) {
+        // A window's place is that of its frame, title bar included, as it is set below. A
+        // maximised one keeps the normal place it was given, which it goes back to as is.
         wp.rcNormalPosition = w->normalGeometry();
+        if (!(state & Qt::WindowMaximized) && !wp.rcNormalPosition.isEmpty())
+            wp.rcNormalPosition.translate(w->pos() - w->geometry().topLeft());
     } else {
         wp.rcNormalPosition = w->geometry();
     }
@@ -196,8 +200,13 @@ void CWindowPlacement::Set(QWidget* w, const WINDOWPLACEMENT& wp)
 {
     if (auto* frame = qobject_cast<CMDIChildWnd*>(w))
         frame->SetNormalRect(InsideMdiArea(frame, wp.rcNormalPosition));
-    else
-        w->setGeometry(OnSomeScreen(wp.rcNormalPosition));
+    else {
+        // The position is the frame's: with a window manager's title bar above the window, a
+        // window at the top of the screen would otherwise have its title bar off the screen.
+        const QRect rect = OnSomeScreen(wp.rcNormalPosition);
+        w->resize(rect.size());
+        w->move(rect.topLeft());
+    }
     Qt::WindowStates state = Qt::WindowNoState;
     if (wp.showCmd == SW_SHOWMINNOACTIVE || wp.showCmd == SW_SHOWMINIMIZED) {
         state = Qt::WindowMinimized;

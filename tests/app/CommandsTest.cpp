@@ -210,7 +210,9 @@ TEST(AppCommands, ExitClosesTheMainWindowAndSavesItsPlacement)
     AppFixture fixture;
     ASSERT_TRUE(fixture.Start());
     QPointer<CMainFrame> frame = fixture.MainFrame();
-    frame->setGeometry(QRect(QPoint(40, 30), QSize(600, 450)));
+    // Put there as a user does, by its frame.
+    frame->move(40, 30);
+    frame->resize(600, 450);
     EXPECT_TRUE(frame->RouteCommand(ID_APP_EXIT));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());

@@ -285,6 +285,8 @@ TEST(StatusBar, PanesAndThePromptUnderThePointer)
 
     QWidget* button = frame->GetToolBar()->widgetForAction(frame->GetToolBar()->actions().at(12));
     ASSERT_NE(button, nullptr);
+    // The pointer comes into the window first, as a user's does.
+    QTest::mouseMove(frame->GetMdiArea()->viewport(), QPoint(60, 60));
     QTest::mouseMove(button);
     ASSERT_TRUE(WaitFor([&] { return frame->GetMessageText() == QStringLiteral("Reconocer la imagen"); }));
     QWidget* open = frame->GetToolBar()->widgetForAction(frame->GetToolBar()->actions().at(0));

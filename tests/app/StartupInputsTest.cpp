@@ -334,7 +334,7 @@ TEST(StartupSettings, GarbageInThePlacementEntriesGivesTheFirstRunWindowAndIsMen
         ASSERT_TRUE(app.Start());
         EXPECT_TRUE(app.MainFrame()->isVisible());
         EXPECT_EQ(app.MainFrame()->windowState(), Qt::WindowNoState);
-        EXPECT_EQ(app.MainFrame()->geometry(), QRect(QPoint(10, 10), QSize(490, 390)));
+        EXPECT_EQ(QRect(app.MainFrame()->pos(), app.MainFrame()->size()), QRect(QPoint(10, 10), QSize(490, 390)));
         EXPECT_EQ(app.Messages().Count(), 1); // only the missing dictionary
         app.Stop();
         EXPECT_EQ(AfxGetProfileString(QStringLiteral("Window size"), QStringLiteral("Rect")),
