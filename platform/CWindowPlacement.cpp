@@ -184,7 +184,8 @@ WINDOWPLACEMENT CWindowPlacement::Get(const QWidget* w)
             wp.flags = WPF_RESTORETOMAXIMIZED;
     } else if (w->isWindow()) {
         // A window's place is that of its frame, title bar included, as it is set below. A
-        // maximised one keeps the normal place it was given, which it goes back to as is.
+        // maximised one keeps the inner rectangle it goes back to, which the frame's margins
+        // there do not tell.
         wp.rcNormalPosition = w->normalGeometry();
         if (!(state & Qt::WindowMaximized) && !wp.rcNormalPosition.isEmpty())
             wp.rcNormalPosition.translate(w->pos() - w->geometry().topLeft());
@@ -200,7 +201,10 @@ void CWindowPlacement::Set(QWidget* w, const WINDOWPLACEMENT& wp)
 {
     if (auto* frame = qobject_cast<CMDIChildWnd*>(w))
         frame->SetNormalRect(InsideMdiArea(frame, wp.rcNormalPosition));
-    else {
+    else if (wp.showCmd == SW_SHOWMAXIMIZED || (wp.flags & WPF_RESTORETOMAXIMIZED)) {
+        // Kept as the inner rectangle it was saved as: the window goes back to it as is.
+        w->setGeometry(OnSomeScreen(wp.rcNormalPosition));
+    } else {
         // The position is the frame's: with a window manager's title bar above the window, a
         // window at the top of the screen would otherwise have its title bar off the screen.
         const QRect rect = OnSomeScreen(wp.rcNormalPosition);

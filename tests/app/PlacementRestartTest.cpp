@@ -127,3 +127,27 @@ TEST(MainWindowPlacement, TheFrameWithItsTitleBarStandsAtTheRememberedPlace)
                   CWindowPlacement::FormatRect(expected));
     }
 }
+
+// Closed maximised and started again: restored, the frame stands where it stood before it was
+// maximised, and every later restart does the same.
+TEST(MainWindowPlacement, AWindowClosedMaximisedIsRestoredToWhereItsFrameStood)
+{
+    AppFixture fixture;
+    const QPoint place = CWindowPlacement::DefaultRect().topLeft();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(fixture.Start());
+        CMainFrame* frame = fixture.MainFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        if (round > 0) {
+            ASSERT_TRUE(WaitFor([&] { return frame->isMaximized(); }));
+            frame->showNormal();
+        }
+        EXPECT_TRUE(WaitFor([&] { return !frame->isMaximized() && frame->frameGeometry().topLeft() == place; }))
+            << frame->frameGeometry().x() << "," << frame->frameGeometry().y();
+        EXPECT_EQ(frame->size(), CWindowPlacement::DefaultRect().size());
+        frame->showMaximized();
+        ASSERT_TRUE(WaitFor([&] { return frame->isMaximized(); }));
+        fixture.Stop();
+    }
+}
