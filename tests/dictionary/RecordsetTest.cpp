@@ -155,6 +155,14 @@ TEST(Recordset, AppendedRowIsReadAfterTheQueryRows)
         set.MoveNext();
     }
     EXPECT_EQ(names, (QStringList{"Figuras geométricas", "Cubiertos", "Nuevo"}));
+
+    // Past the last row the set stays past it: a walk that appends as it ends stops.
+    set.AddNew();
+    set.m_nombre = "Otro";
+    set.Update();
+    EXPECT_TRUE(set.IsEOF());
+    set.MoveLast();
+    EXPECT_EQ(set.m_nombre, "Otro");
 }
 
 TEST(Recordset, UpdateWritesOnlyChangedMembers)
@@ -168,6 +176,8 @@ TEST(Recordset, UpdateWritesOnlyChangedMembers)
     set.Edit();
     set.m_nombre = "Triángulo";
     set.Update();
+    // The members show the row as it is stored now, the other program's change with it.
+    EXPECT_EQ((QVariantList{set.m_nombre, set.m_icono, set.m_nro_grupo}), (QVariantList{"Triángulo", "ajeno", 2}));
     set.Close();
     const QList<QVariantList> rows = dict.Rows("SELECT nombre, icono, nro_grupo FROM Imagen WHERE nro_imagen = 2");
     EXPECT_EQ(rows, (QList<QVariantList>{{"Triángulo", "ajeno", 2}}));
@@ -245,8 +255,23 @@ TEST(Recordset, AMemberMarkedDirtyIsWrittenEvenWhenItHoldsThePseudoNull)
     curves.m_nro_imagen = ++image;
     curves.m_nro_curva = CRecordset::PSEUDO_NULL_SHORT;
     curves.Update();
-    curves.Close();
     EXPECT_EQ(dict.Scalar("SELECT quote(nro_curva) FROM Curvas WHERE nro_imagen = ?", {image}).toString(), "NULL");
+
+    // So does an Edit: a change of one member leaves another program's change of the rest.
+    curves.AddNew();
+    curves.m_nro_imagen = ++image;
+    curves.m_nro_curva = 0;
+    curves.SetFieldDirty(nullptr);
+    curves.Update();
+    curves.MoveLast();
+    ASSERT_EQ(curves.m_nro_imagen, image);
+    ASSERT_TRUE(dict.Exec("UPDATE Curvas SET X2 = 55 WHERE nro_imagen = ?", {image}));
+    curves.Edit();
+    curves.m_X1 = 7;
+    curves.Update();
+    curves.Close();
+    EXPECT_EQ(dict.Rows("SELECT nro_curva, X1, X2 FROM Curvas WHERE nro_imagen = ?", {image}),
+              (QList<QVariantList>{{0, 7, 55}}));
 }
 
 TEST(Recordset, ValuesWithQuotesAreStoredAsTheyAre)
@@ -287,6 +312,31 @@ TEST(Recordset, DeleteRemovesOnlyTheCurrentRow)
     EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Imagen WHERE nro_imagen = 3"), 0);
     EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Imagen"), 8);
     EXPECT_GT(dict.Scalar("SELECT count(*) FROM Curvas WHERE nro_imagen = 3").toInt(), 0);
+
+    // The set still open: a deleted row is current no more, and no move lands on it.
+    ASSERT_TRUE(dict.Exec("INSERT INTO Curvas (nro_imagen, nro_curva) VALUES (90, 5), (90, 6), (90, 7)"));
+    CBezierSet curves;
+    curves.m_strFilter = "nro_imagen = 90";
+    curves.m_strSort = "nro_curva";
+    curves.Open();
+    curves.Delete();
+    EXPECT_THROW(curves.Edit(), CDBException) << "the deleted row";
+    curves.MoveFirst();
+    EXPECT_EQ(curves.m_nro_curva, 6);
+    curves.MoveLast();
+    EXPECT_EQ(curves.m_nro_curva, 7);
+    curves.Delete();
+    curves.MoveLast();
+    EXPECT_EQ(curves.m_nro_curva, 6);
+    QList<int> left;
+    for (curves.MoveFirst(); !curves.IsEOF(); curves.MoveNext())
+        left << curves.m_nro_curva;
+    EXPECT_EQ(left, QList<int>{6});
+    curves.MoveFirst();
+    curves.Delete();
+    EXPECT_THROW(curves.MoveFirst(), CDBException);
+    EXPECT_THROW(curves.MoveLast(), CDBException);
+    EXPECT_EQ(dict.Scalar("SELECT count(*) FROM Curvas WHERE nro_imagen = 90"), 0);
 }
 
 // The figure document rewrites an image's curves: requery, delete every row, append anew.
@@ -339,6 +389,17 @@ TEST(Recordset, MisuseRaisesTheException)
     EXPECT_THROW(set.Delete(), CDBException);
     EXPECT_THROW(set.Update(), CDBException);
     EXPECT_TRUE(set.IsOpen()) << "a refused operation leaves the set usable";
+    // A row deleted while it was being changed cannot be written.
+    {
+        TempDictionary sample(TempDictionary::Sample);
+        CGroupSet groups;
+        groups.Open();
+        groups.Edit();
+        groups.m_nombre = "Cambiado";
+        groups.Delete();
+        EXPECT_THROW(groups.Update(), CDBException);
+        EXPECT_EQ(sample.Scalar("SELECT count(*) FROM Grupo WHERE nombre = 'Cambiado'"), 0);
+    }
     set.AddNew();
     set.m_nombre = "g";
     set.Update();
@@ -382,6 +443,44 @@ TEST(Recordset, RefusedValueKeepsTheSetAndTheStore)
     }
     images.CancelUpdate();
     EXPECT_EQ(dict.Scalar("SELECT nombre FROM Imagen WHERE nro_imagen = 1"), image);
+}
+
+// Rules a dictionary made by hand may add to its tables: the user is told the value was
+// refused, with the rule's own text, and nothing is written.
+TEST(Recordset, AValueARuleOfTheStoreRefusesIsToldAsRefused)
+{
+    const struct {
+        const char* what;
+        const char* rule;
+        const char* engine;
+    } cases[] = {
+        {"a trigger of its own", "CREATE TRIGGER reservado BEFORE UPDATE ON Grupo WHEN NEW.nombre = 'Prohibido' "
+                                 "BEGIN SELECT RAISE(ABORT, 'nombre reservado'); END",
+         "nombre reservado"},
+        {"a trigger writing a word into the key", "CREATE TRIGGER tipo AFTER UPDATE ON Grupo BEGIN "
+                          "UPDATE Grupo SET nro_grupo = 'uno' WHERE nro_grupo = NEW.nro_grupo; END",
+         "datatype mismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDictionary dict(TempDictionary::Sample);
+        ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.rule)));
+        const QList<QVariantList> before = dict.Rows("SELECT * FROM Grupo ORDER BY nro_grupo");
+        CGroupSet set;
+        set.m_strFilter = "nro_grupo = 1";
+        set.Open();
+        set.Edit();
+        set.m_nombre = "Prohibido";
+        try {
+            set.Update();
+            ADD_FAILURE() << "written";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_strDescription, QStringLiteral("El diccionario no acepta el valor.\n(%1)").arg(c.engine));
+        }
+        set.CancelUpdate();
+        set.Close();
+        EXPECT_EQ(dict.Rows("SELECT * FROM Grupo ORDER BY nro_grupo"), before);
+    }
 }
 
 struct BadFileCase {
@@ -600,7 +699,12 @@ TEST(Recordset, StoredNumbersTooWideForTheirMembersAreRefused)
         const char* table; // which recordset opens
         const char* column;
         const char* value;
+        const char* range = "32 bits (de -2147483648 a 2147483647)";
     };
+    // Tables made by other tools: no check on the curve number, no kind for a key's column.
+    const char* const wideCurves = "DROP TABLE Curvas; CREATE TABLE Curvas (nro_imagen INTEGER, nro_curva INTEGER, "
+                                   "X1 INTEGER, X2 INTEGER, X3 INTEGER, Y1 INTEGER, Y2 INTEGER, Y3 INTEGER)";
+    const char* const plainKeys = "DROP TABLE Grupo; CREATE TABLE Grupo (nro_grupo, nombre TEXT)";
     const Case cases[] = {
         {"a group key past 32 bits", "INSERT INTO Grupo (nro_grupo, nombre) VALUES (4294967297, 'Grande')", "Grupo",
          "nro_grupo", "4294967297"},
@@ -612,16 +716,28 @@ TEST(Recordset, StoredNumbersTooWideForTheirMembersAreRefused)
          "10000000000"},
         {"a coordinate past any 64-bit number", "UPDATE Curvas SET Y3 = -1e300 WHERE nro_imagen = 1", "Curvas", "Y3",
          "-1e+300"},
+        {"a curve number one past 16 bits", "INSERT INTO Curvas (nro_imagen, nro_curva) VALUES (1, 32768)", "Curvas",
+         "nro_curva", "32768", "16 bits (de -32768 a 32767)"},
+        {"a curve number below 16 bits", "INSERT INTO Curvas (nro_imagen, nro_curva) VALUES (1, -32769)", "Curvas",
+         "nro_curva", "-32769", "16 bits (de -32768 a 32767)"},
+        {"a group key as a text of too many digits", "INSERT INTO Grupo VALUES ('4294967297', 'Grande')", "Grupo",
+         "nro_grupo", "\"4294967297\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDictionary dict(TempDictionary::Sample);
+        const QString spoil = QByteArray(c.column) == "nro_curva" ? QString::fromUtf8(wideCurves)
+                              : QByteArray(c.value).startsWith('"') ? QString::fromUtf8(plainKeys)
+                                                                    : QString();
+        for (const QString& sql : spoil.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+            ASSERT_TRUE(dict.Exec(sql));
+        }
         ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.arrange)));
         ExpectOpenRefused(c.table,
             QStringLiteral("El diccionario %1 tiene en la columna %2 de la tabla %3 el valor %4, fuera de rango "
-                           "para un número entero de 32 bits (de -2147483648 a 2147483647).")
+                           "para un número entero de %5.")
                 .arg(QDir::toNativeSeparators(dict.Path()), QString::fromUtf8(c.column), QString::fromUtf8(c.table),
-                     QString::fromUtf8(c.value)));
+                     QString::fromUtf8(c.value), QString::fromUtf8(c.range)));
     }
 
     // The ends of the range are read as they are.
@@ -634,6 +750,15 @@ TEST(Recordset, StoredNumbersTooWideForTheirMembersAreRefused)
     set.MoveNext();
     EXPECT_EQ(set.m_nro_grupo, std::numeric_limits<qint32>::max());
     set.Close();
+    {
+        ASSERT_TRUE(dict.Exec("INSERT INTO Curvas (nro_imagen, nro_curva) VALUES (1, 32767), (1, -32768)"));
+        CBezierSet curves;
+        curves.m_strSort = "nro_curva";
+        curves.Open();
+        EXPECT_EQ(curves.m_nro_curva, std::numeric_limits<qint16>::min());
+        curves.MoveNext();
+        EXPECT_EQ(curves.m_nro_curva, std::numeric_limits<qint16>::max());
+    }
 
     // The store numbers the next row past the top: its key cannot be read back, and the set
     // does not take it in by its low bits.
@@ -693,7 +818,8 @@ TEST(Recordset, StoredValuesThatAreNoWholeNumberAreRefused)
     TempDictionary dict(TempDictionary::Empty);
     ASSERT_TRUE(dict.Exec("DROP TABLE Grupo"));
     ASSERT_TRUE(dict.Exec("CREATE TABLE Grupo (nro_grupo, nombre TEXT)")); // keeps each value's own kind
-    ASSERT_TRUE(dict.Exec("INSERT INTO Grupo VALUES ('-12', 'texto'), (3.0, 'real'), (NULL, 'nada')"));
+    ASSERT_TRUE(dict.Exec("INSERT INTO Grupo VALUES ('-12', 'texto'), (3.0, 'real'), (NULL, 'nada'), "
+                          "(-2147483648.0, 'real abajo'), (2147483647.0, 'real arriba')"));
     CGroupSet set;
     set.Open();
     QList<QVariantList> seen;
@@ -701,7 +827,9 @@ TEST(Recordset, StoredValuesThatAreNoWholeNumberAreRefused)
         seen << QVariantList{set.m_nro_grupo, set.IsFieldNull(&set.m_nro_grupo), set.m_nombre};
         set.MoveNext();
     }
-    EXPECT_EQ(seen, (QList<QVariantList>{{-12, false, "texto"}, {3, false, "real"}, {0, true, "nada"}}));
+    EXPECT_EQ(seen, (QList<QVariantList>{{-12, false, "texto"}, {3, false, "real"}, {0, true, "nada"},
+                                         {std::numeric_limits<qint32>::min(), false, "real abajo"},
+                                         {std::numeric_limits<qint32>::max(), false, "real arriba"}}));
 }
 
 // A text too long to read in a message box is cut short in the refusal.
@@ -715,7 +843,10 @@ TEST(Recordset, ARefusedLongTextIsShownCutShort)
         ADD_FAILURE() << "opened";
     } catch (const CDBException& e) {
         EXPECT_LT(e.m_strDescription.size(), 400) << e.what();
-        EXPECT_TRUE(e.m_strDescription.contains(QString(40, u'z') + QChar(0x2026) + u'"')) << e.what();
+        // Sixty characters of it, the opening quote one of them.
+        EXPECT_TRUE(e.m_strDescription.contains(QStringLiteral("el valor \"") + QString(59, u'z') + QChar(0x2026)
+                                                + QStringLiteral("\", que no es")))
+            << e.what();
     }
 }
 
