@@ -497,6 +497,9 @@ TEST_F(ImageBarTest, AnImageAddedKeepsTheSelectionTheScrollingAndTheOpenGroups)
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(group->childCount(), children + 1);
         EXPECT_EQ(group->child(children), added);
+        // Stored under the group, whether the group or one of its images was selected.
+        EXPECT_EQ(dict.Scalar("SELECT nro_grupo FROM Imagen WHERE nro_imagen = ?", {CImageBar::GetItemData(added)}),
+                  CImageBar::GetItemData(group));
         EXPECT_TRUE(group->isExpanded());
         EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{selected});
         EXPECT_EQ(tree->currentItem(), selected);
@@ -507,4 +510,32 @@ TEST_F(ImageBarTest, AnImageAddedKeepsTheSelectionTheScrollingAndTheOpenGroups)
         EXPECT_EQ(tree->itemAt(tree->visualItemRect(added).center()), added);
     }
     EXPECT_EQ(messages.Count(), 0);
+}
+
+// Keys that type no character are the tree's and the bar's as usual, whoever handles the key
+// down: Tab still takes the focus on to the next control.
+TEST_F(ImageBarTest, TabLeavesTheTreeWhateverTheKeyDownHandlerAnswers)
+{
+    TempDictionary dict(TempDictionary::Sample);
+    ASSERT_TRUE(bar.FillTree());
+    Show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    QTreeWidget* tree = bar.GetTree();
+    auto* next = bar.findChild<QToolButton*>(QStringLiteral("button32771"));
+    ASSERT_NE(next, nullptr);
+    bool connected = false;
+    for (const bool handler : {false, true}) {
+        SCOPED_TRACE(handler ? "a handler answering 1" : "no handler");
+        if (handler && !connected) {
+            QObject::connect(&bar, &CImageBar::treeKeyDown, &bar, [](int, LRESULT* result) { *result = 1; });
+            connected = true;
+        }
+        ASSERT_NO_FATAL_FAILURE(Select("Cuadrado"));
+        tree->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tree; }));
+        QTest::keyClick(tree, Qt::Key_Tab);
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == next; }));
+        EXPECT_EQ(bar.GetSelectedItem(), Find(bar, "Cuadrado"));
+    }
 }
