@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -259,6 +260,47 @@ TEST_F(ZolvDetect, OptionsReachTheDetector)
                                                                         : static_cast<CEdgeDetector&>(shenDefaults);
         EXPECT_NE(expected, Expected(bmp, defaults)) << args << " makes no difference on this picture";
     }
+}
+
+// The outlines of the shapes above hide Shen's ratio and hysteresis; smooth shading does not, so
+// here an option the tool dropped or turned round shows in the map.
+TEST_F(ZolvDetect, ShenRatioAndHysteresisReachTheDetector)
+{
+    BmpFields f;
+    f.width = 41;
+    f.height = 40;
+    f.pixels = PixelBlock8(f.width, f.height, [](int r, int c) {
+        return std::uint8_t(std::clamp(int(128 + 90 * std::sin(r * 0.37) * std::cos(c * 0.23) + 0.8 * (r - c)), 0, 255));
+    });
+    const QByteArray bmp = BuildBmp(f);
+    const QString in = Write("smooth.bmp", bmp);
+    CShen defaults;
+    const QByteArray byDefault = Expected(bmp, defaults);
+    struct Case {
+        QStringList args;
+        double ratio;
+        int hysteresis;
+    };
+    const Case cases[] = {
+        {{"--ratio", "0.02"}, 0.02, 1},
+        {{"--ratio", "0.02", "--hysteresis", "0"}, 0.02, 0},
+        {{"--hysteresis", "1", "--ratio=0.02"}, 0.02, 1},
+        {{"--hysteresis=0", "--ratio", "0.02"}, 0.02, 0},
+    };
+    QList<QByteArray> maps;
+    for (const Case& k : cases) {
+        const std::string args = k.args.join(' ').toStdString();
+        const Result r = RunTool(QStringList(k.args) << "--quiet" << in << Path("out.bmp"));
+        ASSERT_EQ(r.code, 0) << args << ": " << r.err.toStdString();
+        CShen shen;
+        shen.m_dRatio = k.ratio;
+        shen.m_bHysteresis = k.hysteresis;
+        const QByteArray expected = Expected(bmp, shen);
+        EXPECT_EQ(ReadBytes(Path("out.bmp")), expected) << args;
+        EXPECT_NE(expected, byDefault) << args << " makes no difference on this picture";
+        maps << expected;
+    }
+    EXPECT_NE(maps[0], maps[1]) << "the hysteresis makes no difference at this ratio";
 }
 
 TEST_F(ZolvDetect, ProgressShowsTheStagesUnlessQuiet)
