@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -319,6 +320,25 @@ TEST_F(ZolvDetect, ProgressShowsTheStagesUnlessQuiet)
     r = RunTool({"--detector", "canny", "--quiet", in, Path("out2.bmp")});
     ASSERT_EQ(r.code, 0);
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    // In a batch the pictures' lines mix: each one names its picture, and every picture shows
+    // all its stages in order.
+    const QString second = Write("second.bmp", Picture(8, 6));
+    r = RunTool({"--detector", "canny", "--jobs", "2", "--out-dir", Path("d"), in, second});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList stages = {"  0% Detector de contorno Canny",       " 20% Suavizando con filtro gaussiano...",
+                                " 40% Contorcionando en direcciones X e Y", " 60% Contorcionando con la derivada",
+                                QString::fromUtf8(" 75% Suprimiendo no máximos..."), " 85% Umbralado hysteresis...",
+                                QString::fromUtf8("100% Detección de contorno finalizada")};
+    QHash<QString, QStringList> seen;
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QString name = line.startsWith(in + ": ") ? in : line.startsWith(second + ": ") ? second : QString();
+        ASSERT_FALSE(name.isEmpty()) << "a line without its picture: " << line.toStdString();
+        seen[name] << line.mid(name.size() + 2);
+    }
+    EXPECT_EQ(seen.value(in), stages);
+    EXPECT_EQ(seen.value(second), stages);
 }
 
 TEST_F(ZolvDetect, BatchGoesOnPastBadPicturesAndLeavesNoPartialFile)
