@@ -323,6 +323,50 @@ TEST_F(DetectorOptions, EachBadFieldKeepsTheDialogOpenWithItsMessageAndSelection
     EXPECT_EQ(g_shenPrototype.m_nThinning, 1);
 }
 
+// With every field wrong, OK names them one at a time in the order the values are read; each
+// one put right lets the next be found, and the last one mended lets the dialog close.
+TEST_F(DetectorOptions, SeveralBadFieldsAreReportedOneByOneInTheOrderTheyAreRead)
+{
+    EXPECT_TRUE(RunOptions([&](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
+        struct Step {
+            QLineEdit* edit;
+            const char* message;
+            const char* good;
+        };
+        const Step order[] = {
+            {ui->editSigma, "Introduzca un número.", "2"},
+            {ui->editThinning, "Introduzca un número entero.", "3"},
+            {ui->editWindow, "Introduzca un número entero.", "9"},
+            {ui->editRatio, "Introduzca un número.", "0.5"},
+            {ui->editSmoothing, "Introduzca un número.", "0.25"},
+            {ui->editHigh, "Introduzca un número.", "30"},
+            {ui->editLow, "Introduzca un número.", "10"},
+        };
+        for (const Step& k : order)
+            k.edit->setText("?");
+        for (const Step& k : order) {
+            const std::string field = k.edit->objectName().toStdString();
+            boxes.Clear();
+            Click(ui->buttonOk);
+            ASSERT_TRUE(dlg->isVisible()) << field;
+            ASSERT_EQ(boxes.Count(), 1) << field;
+            EXPECT_EQ(boxes.Last().text, QString::fromUtf8(k.message)) << field;
+            EXPECT_EQ(k.edit->selectedText(), "?") << field << " is not the one reported";
+            k.edit->setText(k.good);
+        }
+        boxes.Clear();
+        Click(ui->buttonOk);
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_FALSE(dlg->isVisible());
+    }));
+    EXPECT_EQ(g_shenPrototype.m_nThinning, 3);
+    EXPECT_EQ(g_shenPrototype.m_nWindow, 9);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dRatio, 0.5);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dSmoothing, 0.25);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dHigh, 30.0);
+    EXPECT_DOUBLE_EQ(g_shenPrototype.m_dLow, 10.0);
+}
+
 TEST_F(DetectorOptions, ValuesWithoutARangeAreTakenAsTheyParse)
 {
     EXPECT_TRUE(RunOptions([](CDetectorDlg*, Ui::DetectorDlg* ui) {
