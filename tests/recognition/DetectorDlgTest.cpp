@@ -75,6 +75,44 @@ void ExpectEnabledFor(Ui::DetectorDlg* ui, bool canny)
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 }
 
+// The options as the program starts, seen before any test has put them back by hand.
+class StartUpOptions : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        cannySelected = g_bCannySelected;
+        const std::unique_ptr<CEdgeDetector> detector(CreateChosenDetector());
+        chosen = detector->GetName();
+        canny = std::make_unique<CCanny>(g_cannyPrototype);
+        shen = std::make_unique<CShen>(g_shenPrototype);
+    }
+    static inline int cannySelected = -1;
+    static inline QString chosen;
+    static inline std::unique_ptr<CCanny> canny;
+    static inline std::unique_ptr<CShen> shen;
+};
+[[maybe_unused]] ::testing::Environment* const g_startUpOptions =
+    ::testing::AddGlobalTestEnvironment(new StartUpOptions);
+
+TEST(DetectorStartUp, ShenCastanIsChosenWithBothPrototypesAtTheirDefaults)
+{
+    EXPECT_EQ(StartUpOptions::cannySelected, 0);
+    EXPECT_EQ(StartUpOptions::chosen, "Shen-Castan (ISEF)");
+    ASSERT_TRUE(StartUpOptions::canny && StartUpOptions::shen);
+    const CCanny& c = *StartUpOptions::canny;
+    EXPECT_FLOAT_EQ(c.m_fSigma, 1.0f);
+    EXPECT_EQ(c.m_nLow, 5);
+    EXPECT_EQ(c.m_nHigh, 3);
+    const CShen& s = *StartUpOptions::shen;
+    EXPECT_DOUBLE_EQ(s.m_dSmoothing, 0.035);
+    EXPECT_DOUBLE_EQ(s.m_dLow, 20.0);
+    EXPECT_DOUBLE_EQ(s.m_dHigh, 22.0);
+    EXPECT_DOUBLE_EQ(s.m_dRatio, 0.99);
+    EXPECT_EQ(s.m_nWindow, 7);
+    EXPECT_EQ(s.m_bHysteresis, 1);
+    EXPECT_EQ(s.m_nThinning, 1);
+}
+
 TEST_F(DetectorOptions, FirstOpeningShowsShenCastanWithItsDefaults)
 {
     EXPECT_FALSE(RunOptions([](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
