@@ -485,6 +485,12 @@ TEST_F(DetectorOptions, UpDownArrowsStepWholeNumbersWithinZeroToHundred)
         Type(ui->editRatio, "0.99");
         Click(ui->upDownRatio->UpButton());
         EXPECT_EQ(ui->editRatio->text(), "1");
+
+        // An emptied field counts as 0, wherever the arrows stood before.
+        ASSERT_EQ(ui->editWindow->text(), "6");
+        ui->editWindow->clear();
+        QTest::keyClick(ui->editWindow, Qt::Key_Up);
+        EXPECT_EQ(ui->editWindow->text(), "1");
         Click(ui->buttonCancel);
     });
 }
