@@ -98,6 +98,70 @@ TEST(EdgeDetector, ProgressIsSentWithPercentAndTextAndAnswerCancels)
     EXPECT_EQ(seen[1].text, "etapa");
 }
 
+// The view tells a lack of memory from a stop by whether the run answered a stop: a stage the
+// window cancelled, or a stop request, counts; a run that finished or ran out of memory does not.
+TEST(EdgeDetector, StopAnsweredTellsAStopFromEveryOtherEnd)
+{
+    struct Case {
+        const char* what;
+        WPARAM cancelAt; // 0: the window never cancels
+        bool window;
+        bool request;
+        bool finishes;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"finished with a window", 0, true, false, true, false},
+        {"finished without one", 0, false, false, true, false},
+        {"cancelled by the window", 50, true, false, false, true},
+        {"stop requested, with a window", 0, true, true, false, true},
+        {"stop requested, without one", 0, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        CWindowHandleOwner window([&](UINT, WPARAM w, LPARAM) -> LRESULT { return c.cancelAt != 0 && w == c.cancelAt; });
+        StagedDetector d;
+        d.stages = {10, 50, 90};
+        if (c.window)
+            d.m_hWndProgress = window.Handle();
+        EXPECT_FALSE(d.StopAnswered()) << c.what;
+        if (c.request)
+            d.RequestStop();
+        CPixelMatrix m(1, 1);
+        EXPECT_EQ(d.Detect(m), c.finishes) << c.what;
+        EXPECT_EQ(d.StopAnswered(), c.answered) << c.what;
+    }
+
+    // Out of memory at any allocation of a real run, its window answering every stage.
+    const std::pair<const char*, std::unique_ptr<CEdgeDetector> (*)()> detectors[] = {
+        {"Canny", []() -> std::unique_ptr<CEdgeDetector> { return std::make_unique<CCanny>(); }},
+        {"Shen", []() -> std::unique_ptr<CEdgeDetector> { return std::make_unique<CShen>(); }},
+    };
+    for (const auto& [name, make] : detectors) {
+        CWindowHandleOwner window([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+        int failures = 0;
+        for (int failAt = 0;; ++failAt) {
+            ASSERT_LT(failAt, 5000) << name << ": the run never finished";
+            std::unique_ptr<CEdgeDetector> d = make();
+            d->m_hWndProgress = window.Handle();
+            CPixelMatrix m(20, 24);
+            m.Fill(128);
+            m.m_pRows[10][12] = 10;
+            bool finished = false;
+            {
+                AllocFailer fail(failAt, true);
+                finished = d->Detect(m);
+            }
+            if (finished) {
+                EXPECT_FALSE(d->StopAnswered()) << name;
+                break;
+            }
+            ++failures;
+            EXPECT_FALSE(d->StopAnswered()) << name << ", allocation " << failAt;
+        }
+        EXPECT_GT(failures, 2) << name;
+    }
+}
+
 // A stop asked for before a run begins ends it at its first cancellable stage, as a cancel there
 // would, with or without a progress window; the picture is left as it was.
 TEST(EdgeDetector, AStopRequestEndsTheRunAtItsFirstCancellableStage)
