@@ -81,6 +81,9 @@ TEST(PixelMatrix, NegativeSizesAreRefused)
     ExpectEmpty(m);
     EXPECT_FALSE(m.Create(3, -1));
     ExpectEmpty(m);
+    // Without rows no row allocation can fail in its place.
+    EXPECT_FALSE(m.Create(0, -1));
+    ExpectEmpty(m);
 }
 
 TEST(PixelMatrix, AnyFailedAllocationLeavesItEmpty)
