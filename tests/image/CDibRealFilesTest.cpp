@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // Largest channel difference from the expected RGB bytes (5 and 6-bit channels are widened with
@@ -51,6 +53,13 @@ TEST(CDibRealFiles, ImageMagickFilesDrawAsImageMagickDecodesThem)
         const int fileDepth = qFromLittleEndian<quint16>(ReadBytes(dir.filePath(name)).constData() + 28);
         EXPECT_EQ(dib.GetFileBitsPerPixel(), fileDepth) << qPrintable(name);
         EXPECT_EQ(CDib(dib).GetFileBitsPerPixel(), fileDepth) << qPrintable(name);
+        CDib copy(dib);
+        CDib moved(std::move(copy));
+        EXPECT_EQ(moved.GetFileBitsPerPixel(), fileDepth) << qPrintable(name);
+        CDib assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.GetFileBitsPerPixel(), fileDepth) << qPrintable(name);
+        EXPECT_EQ(moved.GetFileBitsPerPixel(), 0) << qPrintable(name);
 
         QBuffer out;
         out.open(QIODevice::WriteOnly);
