@@ -224,6 +224,7 @@ TEST(CDibDecode, BitFieldPicturesBecomePlainThirtyTwoBits)
         std::uint32_t masks[4];
         QByteArray pixels;
         QByteArray expected; // B, G, R, 0 per pixel
+        std::uint32_t colorsUsed = 0; // a colour table for screens of few colours, after the masks
     };
     const Case cases[] = {
         {"5-6-5 after a plain header", 40, 3, 16, 3, {0xF800, 0x07E0, 0x001F, 0},
@@ -237,6 +238,9 @@ TEST(CDibDecode, BitFieldPicturesBecomePlainThirtyTwoBits)
         {"ten bits a channel", 40, 3, 32, 1, {0x3FF00000, 0x000FFC00, 0x000003FF, 0},
             // red 1023, green 512, blue 4
             Bytes({0x04, 0x00, 0xF8, 0x3F}), Bytes({1, 128, 255, 0})},
+        // Once plain, the masks would be read as that table.
+        {"5-6-5 with a colour count", 40, 3, 16, 1, {0xF800, 0x07E0, 0x001F, 0}, Bytes({0x00, 0xF8, 0, 0}),
+            Bytes({0, 0, 255, 0}), 2},
     };
     for (const Case& c : cases) {
         BmpFields f;
@@ -246,8 +250,9 @@ TEST(CDibDecode, BitFieldPicturesBecomePlainThirtyTwoBits)
         f.width = c.width;
         f.height = 1;
         f.pixels = c.pixels;
+        f.colorsUsed = c.colorsUsed;
         if (c.headerSize == 40)
-            f.dataOffset = 14 + 40 + 16;
+            f.dataOffset = 14 + 40 + 16 + 4 * c.colorsUsed;
         QByteArray bytes = BuildBmp(f);
         for (int i = 0; i < 4; ++i)
             Put32(bytes, 54 + 4 * i, c.masks[i]);
