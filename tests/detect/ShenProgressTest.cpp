@@ -97,6 +97,30 @@ TEST(ShenProgress, CancelAtEachCancellableStage)
     }
 }
 
+// An empty picture has only the first and the last stage, and the last one's answer is the
+// result, as after a whole run.
+TEST(ShenProgress, AnEmptyPictureReportsTheFirstAndLastStagesOnly)
+{
+    const std::pair<int, int> sizes[] = {{0, 0}, {3, 0}, {0, 5}};
+    for (const auto& [rows, cols] : sizes) {
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols) + (cancel ? ", cancelled" : ""));
+            Recorder rec;
+            rec.cancelAt = cancel ? 100 : -1;
+            CPixelMatrix m(rows, cols);
+            CShen shen;
+            shen.m_hWndProgress = rec.owner.Handle();
+            EXPECT_EQ(shen.Detect(m), !cancel);
+            ASSERT_EQ(rec.seen.size(), 2u);
+            EXPECT_EQ(rec.seen.front().text, kStages.front().text);
+            EXPECT_EQ(rec.seen.back().percent, 100);
+            EXPECT_EQ(rec.seen.back().text, kStages.back().text);
+            EXPECT_EQ(m.m_nRows, rows);
+            EXPECT_EQ(m.m_nWidth, cols);
+        }
+    }
+}
+
 TEST(ShenProgress, CancelAtTheFirstMessageIsNotLookedAt)
 {
     Recorder rec;
