@@ -413,6 +413,8 @@ TEST_F(ZolvDetect, BadCommandLinesAreRefusedInSpanish)
         {{"--jobs", "0", in, out}, "--jobs debe ser al menos 1"},
         {{"--ratio"}, "falta el valor de --ratio"},
         {{in}, "indique una imagen de entrada y una de salida"},
+        // A third name is no second output: without --out-dir it is refused, nothing written.
+        {{in, out, Path("third.bmp")}, "indique una imagen de entrada y una de salida"},
         {{"--out-dir", Path("d")}, "no se indicó ninguna imagen de entrada"},
         // An empty folder (an unset shell variable) must not turn the batch into IN OUT.
         {{"--out-dir", "", in, out}, "--out-dir necesita una carpeta"},
