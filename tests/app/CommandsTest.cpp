@@ -186,6 +186,36 @@ TEST(HelpCommand, AMissingGuideIsReportedAndNothingOpens)
     EXPECT_TRUE(CHelpWindow::Instance() == nullptr || !CHelpWindow::Instance()->isVisible());
 }
 
+// A guide that is there but holds nothing to show is told as unreadable and opens no window;
+// once it holds the guide, F1 shows it.
+TEST(HelpCommand, AGuideWithNothingToShowIsReportedAsUnreadable)
+{
+    AppFixture fixture;
+    const QString guide = QFileInfo(fixture.ProgramPath()).absolutePath() + QStringLiteral("/ZOLV.html");
+    auto writeGuide = [&guide](const QByteArray& bytes) {
+        QFile file(guide);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(writeGuide(QByteArray()));
+    ASSERT_TRUE(fixture.Start());
+    fixture.Messages().Clear();
+    EXPECT_TRUE(fixture.MainFrame()->RouteCommand(ID_HELP_FINDER));
+    ASSERT_EQ(fixture.Messages().Count(), 1);
+    const QString text = fixture.Messages().Last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("No se puede leer la guía de ayuda "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("ZOLV.html."))) << text.toStdString();
+    // The window made for it goes: kept, it would hold on to the unreadable page.
+    EXPECT_TRUE(WaitFor([] { return CHelpWindow::Instance() == nullptr; }));
+
+    fixture.Messages().Clear();
+    ASSERT_TRUE(writeGuide("<html><body><p>Abrir una imagen</p></body></html>"));
+    EXPECT_TRUE(fixture.MainFrame()->RouteCommand(ID_HELP_FINDER));
+    ASSERT_TRUE(WaitFor([] { return CHelpWindow::Instance() && CHelpWindow::Instance()->isVisible(); }));
+    EXPECT_EQ(CHelpWindow::Instance()->GetBrowser()->toPlainText(), QStringLiteral("Abrir una imagen"));
+    EXPECT_EQ(fixture.Messages().Count(), 0);
+    CHelpWindow::Instance()->close();
+}
+
 TEST(HelpCommand, F1ShowsTheSpanishGuideShippedBesideTheProgram)
 {
     AppFixture fixture;
@@ -198,6 +228,7 @@ TEST(HelpCommand, F1ShowsTheSpanishGuideShippedBesideTheProgram)
     fixture.Messages().Clear();
     QTest::keyClick(frame, Qt::Key_F1);
     ASSERT_TRUE(WaitFor([] { return CHelpWindow::Instance() && CHelpWindow::Instance()->isVisible(); }));
+    EXPECT_EQ(CHelpWindow::Instance()->windowTitle(), QStringLiteral("Ayuda de ZOLV"));
     const QString text = CHelpWindow::Instance()->GetBrowser()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Abrir una imagen")));
     EXPECT_TRUE(text.contains(QStringLiteral("editor de figuras")));

@@ -1,7 +1,9 @@
 #include "app/CMainFrame.h"
 #include "platform/KeyLocks.h"
 #include "resources/resource.h"
+#include "dictionary/CImageBar.h"
 #include "support/AppFixture.h"
+#include "support/TempDictionary.h"
 #include "support/WaitFor.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +131,65 @@ TEST(MainFrameBars, TheToolbarToggleNeverTouchesTheDrawingToolbar)
     frame->RouteCommand(ID_VIEW_TOOLBAR);
     EXPECT_FALSE(frame->GetToolBar()->isHidden());
     EXPECT_TRUE(frame->GetDrawBar()->isVisible());
+}
+
+// At start-up the keyboard is in the tree, where Space marks; on the image bar's first button
+// Space would make a new group.
+TEST(ImageBarKeys, TheKeyboardStartsInTheTree)
+{
+    TempDictionary dict;
+    AppFixture fixture(dict.Folder());
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTreeWidget* tree = frame->GetImageBar()->GetTree();
+    const int groups = tree->topLevelItemCount();
+    ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() != nullptr; }, 3000));
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(tree->topLevelItemCount(), groups);
+    EXPECT_EQ(fixture.Messages().Count(), 0);
+}
+
+// A letter typed in the tree is not the tree's search by name: the item the user stands on stays
+// current, among the groups and among a group's images alike.
+TEST(ImageBarKeys, ALetterTypedInTheTreeLeavesTheCurrentItem)
+{
+    TempDictionary dict;
+    AppFixture fixture(dict.Folder());
+    ASSERT_TRUE(fixture.Start());
+    CMainFrame* frame = fixture.MainFrame();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    QTreeWidget* tree = frame->GetImageBar()->GetTree();
+    ASSERT_GE(tree->topLevelItemCount(), 2);
+    // Each row with a sibling of another first letter, to type that letter.
+    auto siblings = [tree](QTreeWidgetItem* parent) {
+        QList<QTreeWidgetItem*> items;
+        const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < n; ++i)
+            items << (parent ? parent->child(i) : tree->topLevelItem(i));
+        return items;
+    };
+    int tried = 0;
+    for (QTreeWidgetItem* parent : {static_cast<QTreeWidgetItem*>(nullptr), tree->topLevelItem(0)}) {
+        const QList<QTreeWidgetItem*> rows = siblings(parent);
+        for (QTreeWidgetItem* at : rows) {
+            for (QTreeWidgetItem* other : rows) {
+                const QChar letter = other->text(0).at(0).toLower();
+                if (other == at || letter == at->text(0).at(0).toLower())
+                    continue;
+                SCOPED_TRACE((at->text(0) + " typing " + letter).toStdString());
+                tree->setCurrentItem(at);
+                QTest::keyClick(tree, letter.toLatin1());
+                EXPECT_EQ(tree->currentItem(), at);
+                ++tried;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(tried, 2) << "the dictionary offers no sibling of another first letter";
+    EXPECT_EQ(fixture.Messages().Count(), 0);
 }
 
 TEST(FigureWindows, TheDrawingToolbarFollowsTheCount)

@@ -88,8 +88,10 @@ TEST_F(ProgressDialog, ProgressMessagesMoveTheBarAddLinesAndAnswerTheCancelReque
     // A new run forgets the request and clears the window it reuses.
     dlg.m_bKeepOpen = true;
     QDialog* first = dlg.GetWindow();
+    ASSERT_EQ(dlg.m_progress->value(), 60);
     dlg.Start(&owner, "y");
     EXPECT_EQ(dlg.GetWindow(), first);
+    EXPECT_EQ(dlg.m_progress->value(), 0) << "the bar starts again from empty";
     EXPECT_EQ(dlg.OnProgressMessage(10, 0), 0);
     EXPECT_EQ(dlg.m_progress->value(), 10);
     EXPECT_TRUE(dlg.ReportText().isEmpty());

@@ -35,6 +35,8 @@ TEST(RecognitionJob, CopiesThePictureTopRowFirstThroughTheStrideBothWays)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(job.m_pRows[r][c], kRows[r][c]) << r << "," << c;
 
+    // Drawn once before the copy back, as an open window has.
+    ASSERT_EQ(qGray(dib.GetImage().pixel(4, 2)), 34);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 5; ++c)
             job.m_pRows[r][c] = BYTE(r * 5 + c);

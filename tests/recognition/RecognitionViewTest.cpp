@@ -258,6 +258,7 @@ TEST_F(RecognitionView, ARunThatCannotStartIsReportedAndTheNextOneWorks)
         EXPECT_EQ(app.Messages().Last().type & MB_ICONMASK, MB_ICONERROR);
         EXPECT_EQ(view->m_pJob, nullptr);
         EXPECT_EQ(CRecognitionJob::RunningCount(), 0);
+        EXPECT_EQ(view->m_progressDlg.GetWindow(), nullptr) << "no progress window stays for a run that never began";
         EXPECT_EQ(PixelBlock(view->GetDocument()->m_dib), before);
 
         app.Messages().Clear();
@@ -507,6 +508,37 @@ TEST_F(RecognitionView, ClicksOnASampleShowTheSearchedShapeAtThePoint)
     ClickAt(view, {300, 250});
     EXPECT_EQ(view->m_pShapeInfo, nullptr) << "Hexagono was not searched for";
     EXPECT_NE(Main()->GetMessageText(), "(300,250)") << "a sample title never goes to the status bar";
+}
+
+// Each run searches for what is marked when it starts: a shape unmarked since the last run is
+// no longer reported, neither in the report nor by a click on it.
+TEST_F(RecognitionView, EachRunSearchesForTheNamesMarkedWhenItStarts)
+{
+    CZOLVView* view = Open("Img1.bmp", Img1Bytes());
+    ASSERT_TRUE(view);
+    Mark({"Cuadrado"});
+    Recognize(view);
+    ASSERT_TRUE(Finished(view));
+    ASSERT_EQ(view->m_searchNames, QStringList{"Cuadrado"});
+
+    // Space on a marked image takes its mark off.
+    QTreeWidget* tree = Main()->GetImageBar()->GetTree();
+    for (const char* name : {"Cuadrado", "Circulo"}) {
+        const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name;
+        tree->setCurrentItem(found.first());
+        QTest::keyClick(tree, Qt::Key_Space);
+    }
+    ASSERT_EQ(Main()->GetImageBar()->GetMarkedNames(), QStringList{"Circulo"});
+    Recognize(view);
+    EXPECT_EQ(ReportLines(view).mid(0, 2), (QStringList{"Buscando:", "  Circulo"}));
+    ASSERT_TRUE(Finished(view));
+    EXPECT_EQ(view->m_searchNames, QStringList{"Circulo"});
+    ClickAt(view, {50, 50});
+    EXPECT_EQ(view->m_pShapeInfo, nullptr) << "Cuadrado was not searched for in the last run";
+    ClickAt(view, {100, 200});
+    ASSERT_TRUE(view->m_pShapeInfo);
+    EXPECT_EQ(view->m_pShapeInfo->Text(), "Nombre: Circulo\nÁrea: 16.61 cm2\nPerimetro: 14.45 cm");
 }
 
 TEST_F(RecognitionView, OtherTitlesShowTheClickInTheStatusBar)
@@ -977,6 +1009,35 @@ TEST_F(RecognitionView, TheOutlinesShowWhateverTheLengthOfTheColourTable)
         EXPECT_EQ(app.Messages().Count(), 0);
         view->GetDocument()->OnCloseDocument();
     }
+}
+
+// A run that stops (cancelled) writes nothing back: not the pixels, nor the colours a finished
+// run would add to a short table, so the picture saves as the file it came from.
+TEST_F(RecognitionView, ACancelledRunLeavesAShortColourTableAsItWas)
+{
+    const int w = 40, h = 30;
+    BmpFields f;
+    f.width = w;
+    f.height = h;
+    f.colorsUsed = 16;
+    for (int i = 0; i < 16; ++i)
+        f.palette.append(qRgb(i * 17, i * 17, i * 17));
+    f.pixels = PixelBlock8(w, h, [](int r, int col) { return std::uint8_t(r > 8 && r < 22 && col > 10 && col < 30 ? 0 : 15); });
+    CZOLVView* view = Open("dieciseis.bmp", BuildBmp(f));
+    ASSERT_TRUE(view);
+    const CDib& dib = view->GetDocument()->m_dib;
+    const QByteArray infoBefore(reinterpret_cast<const char*>(dib.m_pInfo), qsizetype(dib.GetInfoSize()));
+    const QByteArray before = PixelBlock(dib);
+    ASSERT_EQ(TableOf(dib).size(), 16);
+
+    Recognize(view);
+    ASSERT_TRUE(view->m_progressDlg.CancelButton());
+    QTest::mouseClick(view->m_progressDlg.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(Finished(view));
+    EXPECT_EQ(app.Messages().Count(), 0);
+    EXPECT_EQ(PixelBlock(dib), before);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(dib.m_pInfo), qsizetype(dib.GetInfoSize())), infoBefore)
+        << "header and table as read from the file";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/WaitFor.h"
 
 #include <QFile>
+#include <QScreen>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -12,6 +13,15 @@ namespace {
 QByteArray Flat(int w, int h, int value)
 {
     return GreyBmp8(w, h, [value](int, int) { return std::uint8_t(value); });
+}
+
+// What the screen shows of a view: the window's backing store, not a drawing made for the test.
+QImage OnScreen(CZOLVView* view)
+{
+    QWidget* top = view->window();
+    const QImage whole = top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = view->viewport()->mapTo(top, QPoint(0, 0));
+    return whole.copy(QRect(at, view->viewport()->size()));
 }
 
 } // namespace
@@ -144,6 +154,29 @@ TEST_F(ImageDocument, RestoreShowsWhatTheFileHoldsNow)
     ASSERT_EQ(Messages().Count(), 1);
     EXPECT_TRUE(Messages().Last().text.startsWith(QStringLiteral("No se puede abrir el archivo")));
     EXPECT_EQ(Shown(view).pixel(6, 5), Grey(99));
+}
+
+// "Restaurar imagen" repaints every window on the picture by itself: nothing else on screen
+// changes that would make them draw again.
+TEST_F(ImageDocument, RestoreRepaintsEveryWindowOfThePicture)
+{
+    CZOLVDoc* doc = Open(Write("a.bmp", Flat(30, 20, 40)));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(Main()->RouteCommand(57648));
+    QApplication::processEvents();
+    ASSERT_EQ(doc->GetViews().size(), 2);
+    auto* first = static_cast<CZOLVView*>(doc->GetViews().at(0));
+    auto* second = static_cast<CZOLVView*>(doc->GetViews().at(1));
+    first->GetParentFrame()->move(second->GetParentFrame()->frameGeometry().topRight() + QPoint(10, 0));
+    for (CZOLVView* view : {first, second})
+        ASSERT_TRUE(WaitFor([view] { return qGray(OnScreen(view).pixel(5, 5)) == 40; }));
+
+    Write("a.bmp", Flat(30, 20, 170));
+    ASSERT_TRUE(Main()->RouteCommand(ID_RESTORE_IMAGE));
+    EXPECT_EQ(Messages().Count(), 0);
+    for (CZOLVView* view : {first, second})
+        EXPECT_TRUE(WaitFor([view] { return qGray(OnScreen(view).pixel(5, 5)) == 170; }))
+            << view->GetParentFrame()->windowTitle().toStdString() << " still shows the picture before";
 }
 
 TEST_F(ImageDocument, SaveWritesThePictureAsItIsNow)
