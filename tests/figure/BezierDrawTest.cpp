@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -177,15 +178,20 @@ TEST(BezierDraw, SelectedAnchorFilledWithItsHandlesOnlyForEdit)
     // Rows of the line from (60,60) to (80,100), x = 60 + (y - 60) / 2, between the squares:
     // a dotted line is blue on some of them, not on all.
     int rowsBlue = 0;
+    int run = 0, longestRun = 0; // blue rows one after another
     for (int y = 66; y < 94; ++y) {
         const int x = 60 + (y - 60) / 2;
         bool blue = false;
         for (int dx = -1; dx <= 1; ++dx)
             blue = blue || At(edit, x + dx, y) == kBlue;
         rowsBlue += blue;
+        run = blue ? run + 1 : 0;
+        longestRun = std::max(longestRun, run);
     }
     EXPECT_GE(rowsBlue, 5);
     EXPECT_LE(rowsBlue, 20);
+    // Dots, not dashes: no more than a pixel or two of the line in a row.
+    EXPECT_LE(longestRun, 2);
     // Handles of other anchors are not drawn.
     EXPECT_NE(At(edit, 40, 60), kBlue);
     EXPECT_NE(At(edit, 120, 140), kBlue);

@@ -189,3 +189,46 @@ TEST(BezierRepaint, EveryChangedPixelLiesInTheUpdateRegion)
     EXPECT_GT(accepted, presses / 3);
     EXPECT_GT(steps, 300);
 }
+
+// An anchor with no curve and no handle, as an open figure keeps after its last curve was
+// deleted: selecting it fills its square, dragging moves that square, leaving it empties it.
+// Each step must repaint the square, where no curve or handle box would reach.
+TEST(BezierRepaint, AnAnchorWithoutHandlesIsRepaintedWhenSelectedDraggedAndLeft)
+{
+    CBezier b;
+    b.AddCurve(100, 100, 110, 100, 120, 100);
+    b.AddPoint(130, 100);
+    b.m_nTool = TOOL_DELETE;
+    ASSERT_TRUE(b.MouseDown(QPoint(130, 100)));
+    ASSERT_EQ(b.m_nPoints, 1);
+    b.m_nTool = TOOL_EDIT;
+
+    const struct {
+        const char* name;
+        bool press; // else a drag step
+        QPoint pt;
+    } steps[] = {
+        {"selected", true, {101, 99}},
+        {"dragged", false, {160, 140}},
+        {"dragged again", false, {150, 150}},
+        {"left", true, {300, 300}},
+    };
+    QImage prev(kSize, kSize, QImage::Format_RGB32);
+    QImage next(kSize, kSize, QImage::Format_RGB32);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        Render(b, prev);
+        if (s.press) {
+            b.MouseUp();
+            ASSERT_TRUE(b.MouseDown(s.pt));
+        } else {
+            b.MouseMove(s.pt);
+        }
+        Render(b, next);
+        ASSERT_NE(prev, next) << "the step must show";
+        QPoint first;
+        EXPECT_EQ(CountUncovered(prev, next, b.m_rgnUpdate, first), 0) << "first at " << first.x() << "," << first.y();
+    }
+    EXPECT_EQ(b.m_pPoints[0], QPoint(150, 150));
+    EXPECT_FALSE(b.m_bSelected);
+}
