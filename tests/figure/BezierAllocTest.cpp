@@ -13,6 +13,8 @@
 
 namespace {
 bool g_bFailNothrowArrays = false;
+// While set, the non-throwing array form fails for blocks of at least this many bytes.
+std::size_t g_nFailNothrowArraysFrom = 0;
 // While set, every throwing allocation of at least this many bytes fails, as they do when
 // memory runs out: the containers of a large figure's rows ask for blocks this size.
 std::size_t g_nFailLargeFrom = 0;
@@ -52,7 +54,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 // test make that form fail. Otherwise it behaves as the standard one.
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (g_bFailNothrowArrays)
+    if (g_bFailNothrowArrays || (g_nFailNothrowArraysFrom != 0 && size >= g_nFailNothrowArraysFrom))
         return nullptr;
     try {
         return ::operator new[](size);
@@ -66,6 +68,11 @@ namespace {
 struct FailingAllocations {
     FailingAllocations() { g_bFailNothrowArrays = true; }
     ~FailingAllocations() { g_bFailNothrowArrays = false; }
+};
+
+struct FailingPointArraysFrom {
+    explicit FailingPointArraysFrom(int points) { g_nFailNothrowArraysFrom = points * sizeof(QPoint); }
+    ~FailingPointArraysFrom() { g_nFailNothrowArraysFrom = 0; }
 };
 
 struct FailingLargeAllocations {
@@ -195,6 +202,35 @@ TEST(BezierAlloc, AFigureThatCannotBeReadWholeIsNotLoaded)
     }
 }
 
+// Every curve read, and only the closing point finds no memory: a figure left open would be
+// saved without the curve back to its start.
+TEST(BezierAlloc, AFigureThatCannotBeClosedIsNotLoaded)
+{
+    struct Case {
+        const char* name;
+        int image;
+        int curves;
+    };
+    const Case cases[] = {{"stored curves", 1, -1}, {"the default shape", 99, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDictionary dict(TempDictionary::Sample);
+        const QList<QVariantList> before = StoredRows(dict, c.image);
+        const int curves = c.curves < 0 ? static_cast<int>(before.size()) : c.curves;
+        ASSERT_GT(curves, 0);
+        MessageBoxRecorder messages;
+        CBezierDoc doc;
+        bool loaded;
+        {
+            FailingPointArraysFrom fail(3 * curves + 1);
+            loaded = doc.LoadCurves(c.image);
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(doc.m_bezier.m_bClosed);
+        ExpectRefusedForLackOfMemory(doc, messages, dict, c.image, before);
+    }
+}
+
 // The rows of a large figure need large blocks: when they cannot be had, the figure is not
 // loaded and the user is told, as when its points cannot be, instead of the program ending.
 // Its window can then not save over the stored curves.
@@ -252,6 +288,7 @@ TEST(BezierAlloc, ASaveThatFindsNoMemoryKeepsTheStoredFigureAndTheNextSaveWorks)
     EXPECT_TRUE(doc.IsModified());
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.Last().text.toStdString(), "No hay memoria suficiente para guardar la figura.");
+    EXPECT_EQ(messages.Last().type, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(StoredRows(dict, 1), before);
 
     // Memory back: the same save goes through, and another connection can write meanwhile.

@@ -90,6 +90,7 @@ TEST(FigureDocStore, AnImageDeletedByAnotherProgramIsNotSavedForOneRenamedIs)
         doc.SetTitle(QStringLiteral("Cuadrado"));
         doc.m_bezier.m_pPoints[1] += QPoint(5, 5);
         doc.SetModifiedFlag(true);
+        const QVariant group = dict.Scalar(QStringLiteral("SELECT nro_grupo FROM Imagen WHERE nro_imagen = 1"));
         ASSERT_TRUE(dict.Exec(QString::fromUtf8(c.sql)));
 
         EXPECT_EQ(doc.OnSaveDocument(QString()), c.saves);
@@ -102,6 +103,15 @@ TEST(FigureDocStore, AnImageDeletedByAnotherProgramIsNotSavedForOneRenamedIs)
         ASSERT_EQ(messages.Count(), 1);
         EXPECT_EQ(messages.Last().text,
                   QStringLiteral("La imagen Cuadrado ya no está en el diccionario: la figura no se ha guardado."));
+        EXPECT_EQ(messages.Last().type, MB_OK | MB_ICONSTOP);
         EXPECT_EQ(StoredRows(dict, 1), before);
+
+        // The refusal holds nothing of the dictionary: another program writes, and once the
+        // image is back the same window saves.
+        ASSERT_TRUE(dict.Exec(QStringLiteral("INSERT INTO Imagen (nro_imagen, nombre, nro_grupo) VALUES (1, 'Cuadrado', ?)"),
+                              {group}));
+        EXPECT_TRUE(doc.OnSaveDocument(QString()));
+        EXPECT_EQ(messages.Count(), 1);
+        EXPECT_EQ(StoredRows(dict, 1)[0][3].toInt(), before[0][3].toInt() + 5);
     }
 }

@@ -191,6 +191,7 @@ TEST(FigureDoc, AFailedSaveKeepsTheOldRowsAndTheModifiedFlag)
         EXPECT_FALSE(doc.OnSaveDocument(QString()));
         ASSERT_EQ(messages.Count(), 1);
         EXPECT_TRUE(messages.Last().text.contains(c.description)) << messages.Last().text.toStdString();
+        EXPECT_EQ(messages.Last().type, MB_OK | MB_ICONSTOP);
         EXPECT_TRUE(doc.IsModified());
         EXPECT_TRUE(doc.m_bChanged);
         undo();

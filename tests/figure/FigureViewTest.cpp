@@ -70,9 +70,14 @@ TEST_F(FigureViewTest, MoveToolDragsTheWholeFigureByItsCurve)
     Release(QPoint(140, 100));
     EXPECT_FALSE(view->m_bCapturing);
     EXPECT_FALSE(doc->m_bezier.m_bDragging);
-    // Moves after the release edit nothing.
+    EXPECT_NE(viewport->cursor().shape(), Qt::CrossCursor) << "the cross goes with the button";
+    // Moves after the release edit nothing, and repaint nothing either (the right button's
+    // press repaints everything; its drag is a move without capture).
     QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(400, 300));
+    paints->Settle();
     QTest::mouseMove(viewport, QPoint(300, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints->Count(), 0);
     QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(300, 300));
     EXPECT_EQ(FigurePoints(doc->m_bezier), Shifted(before, QPoint(10, 20)));
 }
@@ -229,6 +234,23 @@ TEST_F(FigureViewTest, ToolCommandsAreCheckedForTheFiguresToolAndRepaintEverythi
         EXPECT_EQ(onBar, int(std::size(tools))) << "every tool has its button on the drawing toolbar";
     }
     EXPECT_FALSE(doc->IsModified());
+}
+
+// Only the left button edits: the right one, pressed and let go during a drag, leaves the drag
+// going on.
+TEST_F(FigureViewTest, TheRightButtonDuringADragLeavesItGoingOn)
+{
+    const Points before = FigurePoints(doc->m_bezier);
+    Press(QPoint(130, 80));
+    ASSERT_TRUE(view->m_bCapturing);
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, QPoint(140, 85));
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, QPoint(140, 85));
+    EXPECT_TRUE(view->m_bCapturing);
+    EXPECT_TRUE(doc->m_bezier.m_bDragging);
+    Move(QPoint(150, 95));
+    EXPECT_EQ(FigurePoints(doc->m_bezier), Shifted(before, QPoint(20, 15)));
+    Release(QPoint(150, 95));
+    EXPECT_FALSE(view->m_bCapturing);
 }
 
 TEST_F(FigureViewTest, TheRightButtonRepaintsTheWholeView)
