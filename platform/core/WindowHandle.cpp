@@ -70,11 +70,13 @@ public:
     explicit Receiver(std::shared_ptr<CWindowHandleBlock> block) : m_block(std::move(block)) {}
     bool event(QEvent* e) override
     {
+        // The sender filled the event, its type included, under this lock: taking it before the
+        // first read makes that visible here (Qt's own queue locking is invisible to the thread
+        // sanitizer).
+        { std::lock_guard lock(m_block->mutex); }
         if (e->type() != kMessageEvent)
             return QObject::event(e);
         auto* me = static_cast<MessageEvent*>(e);
-        // The sender filled the event under this lock: taking it makes that visible here.
-        { std::lock_guard lock(m_block->mutex); }
         LRESULT r = 0;
         // A copy: the handler may close its own window while it runs.
         auto handler = m_block->handler;

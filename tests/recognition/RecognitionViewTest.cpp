@@ -733,6 +733,39 @@ TEST_F(WideWindowRun, ClosingTheWindowStopsTheRunWhereverItIs)
     }
 }
 
+// Two runs at once, the first holding the detector's helper threads in its long stage: closing
+// its window stops it alone, and the second, which meanwhile found the helpers busy and then free,
+// goes to its end with its own picture's outlines.
+TEST_F(WideWindowRun, ClosingOneOfTwoRunningWindowsLeavesTheOtherItsResult)
+{
+    CZOLVView* closing = OpenLarge();
+    ASSERT_TRUE(closing);
+    Recognize(closing);
+    ASSERT_TRUE(InGradientStage(closing));
+
+    g_shenPrototype.m_nWindow = 7;
+    CZOLVView* kept = Open("otra.bmp", GreyBmp8(181, 157, [](int r, int c) { return std::uint8_t((r * r + 5 * c) % 199); }));
+    ASSERT_TRUE(kept);
+    const std::vector<QByteArray> expected = IndependentEdges(kept->GetDocument()->m_dib);
+    Recognize(kept);
+    // No event is handled in between: the second run waits on its first report, so both are
+    // going when the first window closes.
+    ASSERT_EQ(CRecognitionJob::RunningCount(), 2);
+    closing->GetParentFrame()->close();
+    // Kept, so that its report can be read at the end.
+    QTest::mouseClick(kept->m_progressDlg.KeepButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(WaitFor([] { return CRecognitionJob::RunningCount() == 0; }, 30000));
+    ASSERT_TRUE(Finished(kept));
+    const QStringList lines = ReportLines(kept);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.back(), "Contorno detectado");
+    const CDib& dib = kept->GetDocument()->m_dib;
+    for (int r = 0; r < 157; ++r)
+        ASSERT_EQ(Row(dib, r, 181), expected[std::size_t(r)]) << "row " << r;
+    EXPECT_EQ(app.Messages().Count(), 0);
+}
+
 } // namespace
 
 namespace {
