@@ -11,7 +11,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLV_BENCH=OFF \
 # The sample pictures too: the end-to-end tests open them.
 cmake --build build-tsan -j"$(nproc)" --target "${targets[@]}" samples
 export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp report_thread_leaks=0 halt_on_error=1"
+# die_after_fork=0: programs that start a child (QProcess) would otherwise die at the fork.
+export TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp report_thread_leaks=0 halt_on_error=1 die_after_fork=0"
 for t in "${targets[@]}"; do
   args=()
   # A child started through QProcess (Qt's uninstrumented fork) leaves the sanitizer blind to
