@@ -81,7 +81,11 @@ bool CDocument::OnOpenDocument(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        AfxMessageBox(QStringLiteral("No se puede abrir el archivo %1.").arg(path), MB_OK | MB_ICONEXCLAMATION);
+        const QFileInfo info(path);
+        const bool denied = info.isFile() && !info.isReadable();
+        AfxMessageBox(denied ? QStringLiteral("No se puede abrir el archivo %1: no hay permiso para leerlo.").arg(path)
+                             : QStringLiteral("No se puede abrir el archivo %1.").arg(path),
+                      MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     DeleteContents();

@@ -6,7 +6,24 @@
 #include "platform/core/MessageBox.h"
 #include "resource.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+
+namespace {
+// Why a save cannot even start, when file permissions are the cause; empty otherwise.
+QString WhyNotWritable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("el archivo es de solo lectura");
+    const QFileInfo folder(file.absolutePath());
+    if (folder.isDir() && !folder.isWritable())
+        return QStringLiteral("no hay permiso para crear archivos en la carpeta %1")
+            .arg(QDir::toNativeSeparators(folder.filePath()));
+    return QString();
+}
+} // namespace
 
 CZOLVDoc::CZOLVDoc()
 {
@@ -41,7 +58,9 @@ bool CZOLVDoc::OnSaveDocument(const QString& path)
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        AfxMessageBox(QStringLiteral("Error de escritura"));
+        const QString why = WhyNotWritable(path);
+        AfxMessageBox(why.isEmpty() ? QStringLiteral("Error de escritura")
+                                    : QStringLiteral("Error de escritura en %1: %2.").arg(path, why));
         return false;
     }
     if (!m_dib.WriteBmp(file)) {
