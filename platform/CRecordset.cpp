@@ -33,11 +33,19 @@ QString Explain(int code, const QString& engineText, const QString& path, bool c
                               "programa lo usaba: no se puede guardar nada en él. Reinicie el programa para usar "
                               "el archivo que hay ahora.")
             .arg(file);
+    // SQLITE_READONLY_DIRECTORY: the file may be writable, but its folder takes no journal (an
+    // ordinary user in a folder without write permission). Saying the file is read-only would
+    // send the user to mend the wrong thing.
+    const bool folderRefused = code == 1544;
     switch (code & 0xff) { // the primary result code of SQLite
+    case 8:
+        if (!folderRefused)
+            return QStringLiteral("El diccionario %1 es de solo lectura.").arg(file); // SQLITE_READONLY
+        [[fallthrough]];
     case 14: // SQLITE_CANTOPEN
         // The file is open and was read: what cannot be made is the journal beside it, without
         // which nothing is written.
-        if (connected)
+        if (connected || folderRefused)
             return QStringLiteral("No se puede escribir en el diccionario %1: no hay permiso para crear archivos en "
                                   "su carpeta %2.")
                 .arg(file, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
@@ -47,7 +55,6 @@ QString Explain(int code, const QString& engineText, const QString& path, bool c
     case 5:  // SQLITE_BUSY
     case 6:  // SQLITE_LOCKED
         return QStringLiteral("El diccionario %1 está bloqueado por otro programa.").arg(file);
-    case 8: return QStringLiteral("El diccionario %1 es de solo lectura.").arg(file); // SQLITE_READONLY
     case 3:  // SQLITE_PERM
     case 23: // SQLITE_AUTH
         return QStringLiteral("No hay permiso para usar el diccionario %1.").arg(file);

@@ -29,6 +29,7 @@
 #include <functional>
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -191,24 +192,35 @@ TEST(StartupWithABadDictionary, ADictionaryLockedByAnotherProgramIsReportedInBou
 }
 
 namespace {
-// Makes a file or folder unchangeable even for a user whose rights ignore file permissions
-// (as the tests may run), and changeable again when it goes.
+// Makes a file or folder unchangeable, and changeable again when it goes. An ordinary user is
+// held by the write permission; root ignores it, so for root the file is made immutable.
 class Immutable {
 public:
     explicit Immutable(const QString& path) : m_path(path)
     {
-        m_bDone = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
+        if (geteuid() != 0) {
+            m_permissions = QFile::permissions(m_path);
+            constexpr auto writable = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+                                      | QFileDevice::WriteOther;
+            m_bDone = QFile::setPermissions(m_path, m_permissions & ~writable);
+            return;
+        }
+        m_bChattr = m_bDone = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
     }
     ~Immutable()
     {
-        if (m_bDone)
+        if (m_bChattr)
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        else if (m_bDone)
+            QFile::setPermissions(m_path, m_permissions);
     }
     bool Done() const { return m_bDone; }
 
 private:
     QString m_path;
+    QFileDevice::Permissions m_permissions;
     bool m_bDone = false;
+    bool m_bChattr = false;
 };
 
 QStringList Stored(const QString& path)
@@ -268,6 +280,39 @@ TEST(StartupWithAReadOnlyDictionary, TheTreeIsShownAndEveryChangeSaysWhyItCannot
         app.Stop();
         EXPECT_EQ(Stored(dict.Path()), before);
     }
+}
+
+// A dictionary the user may not read: start-up names it and why, and the file is left as it was.
+TEST(StartupWithAnUnreadableDictionary, StartUpSaysWhyAndEveryChangeLeavesTheFileAlone)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads files whatever their permissions";
+    TempDictionary dict;
+    const QByteArray before = [&] {
+        QFile f(dict.Path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(dict.Path(), QFileDevice::WriteOwner));
+    AppFixture app(dict.Folder());
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(Tree(app)->topLevelItemCount(), 0);
+    ASSERT_GE(app.Messages().Count(), 1);
+    const QString why =
+        QStringLiteral("No se puede abrir el diccionario %1: el archivo no existe o no hay permiso para usarlo.")
+            .arg(dict.Path());
+    EXPECT_TRUE(app.Messages().Last().text.startsWith(why)) << app.Messages().Last().text.toStdString();
+    app.Messages().Clear();
+    ClickNewGroup(app);
+    ASSERT_EQ(app.Messages().Count(), 1);
+    EXPECT_TRUE(app.Messages().Last().text.startsWith(why)) << app.Messages().Last().text.toStdString();
+    EXPECT_EQ(Tree(app)->topLevelItemCount(), 0);
+    app.Stop();
+    ASSERT_TRUE(QFile::setPermissions(dict.Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QFile f(dict.Path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dict.Folder()).entryList(QDir::Files), QStringList{QStringLiteral("ZOLV.mdb")});
 }
 
 TEST(StartupPaths, ADictionaryInAFolderWithSpacesAccentsAndSignsIsReadAndWritten)
