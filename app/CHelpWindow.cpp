@@ -45,8 +45,14 @@ bool CHelpWindow::Load(const QString& path)
 CHelpWindow* CHelpWindow::ShowGuide(const QString& path, QWidget* owner)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
+    if (path.isEmpty() || !info.isFile()) {
         AfxMessageBox(QStringLiteral("No se encuentra la guía de ayuda %1.").arg(path), MB_OK | MB_ICONEXCLAMATION, owner);
+        return nullptr;
+    }
+    // The guide is there: "not found" would send the user looking for a file they can see.
+    if (!info.isReadable()) {
+        AfxMessageBox(QStringLiteral("No se puede leer la guía de ayuda %1: no hay permiso para leerla.").arg(path),
+                      MB_OK | MB_ICONEXCLAMATION, owner);
         return nullptr;
     }
     if (!g_window)

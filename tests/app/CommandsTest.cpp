@@ -27,6 +27,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 int OpenWindows(CMainFrame* frame)
@@ -214,6 +215,25 @@ TEST(HelpCommand, AGuideWithNothingToShowIsReportedAsUnreadable)
     EXPECT_EQ(CHelpWindow::Instance()->GetBrowser()->toPlainText(), QStringLiteral("Abrir una imagen"));
     EXPECT_EQ(fixture.Messages().Count(), 0);
     CHelpWindow::Instance()->close();
+}
+
+// A guide the user may not read is there: it is told as unreadable, not as missing.
+TEST(HelpCommand, AGuideTheUserMayNotReadIsToldAsUnreadable)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads files whatever their permissions";
+    AppFixture fixture;
+    const QString guide = QFileInfo(fixture.ProgramPath()).absolutePath() + QStringLiteral("/ZOLV.html");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZOLV_BINARY_DIR "/ZOLV.html"), guide));
+    ASSERT_TRUE(QFile::setPermissions(guide, QFileDevice::WriteOwner));
+    ASSERT_TRUE(fixture.Start());
+    fixture.Messages().Clear();
+    EXPECT_TRUE(fixture.MainFrame()->RouteCommand(ID_HELP_FINDER));
+    ASSERT_EQ(fixture.Messages().Count(), 1);
+    EXPECT_EQ(fixture.Messages().Last().text,
+              QStringLiteral("No se puede leer la guía de ayuda %1: no hay permiso para leerla.").arg(guide));
+    EXPECT_TRUE(CHelpWindow::Instance() == nullptr || !CHelpWindow::Instance()->isVisible());
+    QFile::setPermissions(guide, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST(HelpCommand, F1ShowsTheSpanishGuideShippedBesideTheProgram)
