@@ -372,6 +372,10 @@ bool RunOne(const Job& job, const Options& o, const CWindowHandle& progress, int
         Error(QString("no se puede abrir «%1»").arg(job.in));
         return false;
     }
+    if (!QFileInfo(job.in).isReadable()) {
+        Error(QString("no se puede abrir «%1»: no hay permiso de lectura").arg(job.in));
+        return false;
+    }
     t_picture = job.in;
     t_told = false;
     CDib dib;

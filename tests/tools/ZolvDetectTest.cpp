@@ -583,6 +583,43 @@ TEST_F(ZolvDetect, ReadMessagesNameTheirPicture)
     EXPECT_TRUE(QFile::exists(Path("out/good.bmp")));
 }
 
+// As an ordinary user, a picture that may not be read and outputs that may not be written are
+// refused with the reason, and an existing output stays whole with nothing left beside it.
+TEST_F(ZolvDetect, FilesTheUserMayNotReadOrWriteAreRefusedWithTheReason)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads and writes files whatever their permissions";
+    constexpr auto kRead = QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    constexpr auto kFolder = kRead | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    const QString good = Write("good.bmp", Picture());
+
+    const QString closed = Write("closed.bmp", Picture());
+    ASSERT_TRUE(QFile::setPermissions(closed, kWrite));
+    Result r = RunTool({"--quiet", closed, Path("from-closed.bmp")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, QString::fromUtf8("zolv-detect: no se puede abrir «%1»: no hay permiso de lectura\n").arg(closed));
+    EXPECT_FALSE(QFile::exists(Path("from-closed.bmp")));
+
+    const QByteArray old("an older output");
+    const QString readOnly = Write("read-only.bmp", old);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, kRead));
+    ASSERT_TRUE(QDir().mkpath(Path("locked")));
+    const QString inLocked = Path("locked/old.bmp");
+    ASSERT_TRUE(WriteBytes(inLocked, old));
+    ASSERT_TRUE(QFile::setPermissions(Path("locked"), kFolder));
+    for (const QString& out : {readOnly, inLocked, Path("locked/new.bmp")}) {
+        SCOPED_TRACE(out.toStdString());
+        r = RunTool({"--quiet", good, out});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, QString::fromUtf8("zolv-detect: no se puede crear «%1»: no hay permiso de escritura\n").arg(out));
+    }
+    ASSERT_TRUE(QFile::setPermissions(Path("locked"), kFolder | kWrite));
+    EXPECT_EQ(ReadBytes(readOnly), old);
+    EXPECT_EQ(ReadBytes(inLocked), old);
+    EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files), QStringList{QStringLiteral("old.bmp")});
+}
+
 // Pictures and folders are named freely: every name reaches the files and the messages as
 // written, placeholders, signs and letters beyond ASCII included.
 TEST_F(ZolvDetect, UnusualNamesReachTheFilesAndTheMessagesUnchanged)
