@@ -3,9 +3,12 @@
 #include "platform/Settings.h"
 #include "support/AppFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/WaitFor.h"
 
@@ -150,4 +153,40 @@ TEST(MainWindowPlacement, AWindowClosedMaximisedIsRestoredToWhereItsFrameStood)
         ASSERT_TRUE(WaitFor([&] { return frame->isMaximized(); }));
         fixture.Stop();
     }
+}
+
+// Settings the user may not write: the program starts where they say and ends without a
+// word, and they stay as they were with nothing left beside them. Root writes whatever the permissions, so this runs as a user.
+TEST(MainWindowPlacement, SettingsTheUserMayNotWriteAreKeptAndTheProgramRunsOn)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes files whatever their permissions";
+    AppFixture fixture;
+    ASSERT_TRUE(fixture.Start());
+    fixture.MainFrame()->setGeometry(QRect(QPoint(12, 8), QSize(688, 532)));
+    fixture.Stop();
+    const QString folder = fixture.SettingsFolder() + QStringLiteral("/ZOLV");
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    const QString store = QDir(folder).filePath(files.first());
+    QFile before(store);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray stored = before.readAll();
+    before.close();
+    constexpr auto kRead = QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    ASSERT_TRUE(QFile::setPermissions(folder, kRead));
+    ASSERT_TRUE(QFile::setPermissions(store, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+
+    ASSERT_TRUE(fixture.Start());
+    EXPECT_EQ(fixture.MainFrame()->normalGeometry(), QRect(QPoint(12, 8), QSize(688, 532)));
+    fixture.MainFrame()->setGeometry(QRect(QPoint(40, 30), QSize(600, 450)));
+    fixture.Messages().Clear();
+    fixture.Stop();
+    EXPECT_EQ(fixture.Messages().Count(), 0) << fixture.Messages().Texts().join(u'|').toStdString();
+
+    QFile::setPermissions(folder, kRead | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile after(store);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), stored);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), files);
 }
