@@ -3,6 +3,7 @@
 #include "detect/DetectorPrototypes.h"
 #include "support/DetectorOptions.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UserLocale.h"
 #include "support/WaitFor.h"
 #include "ui_DetectorDlg.h"
 
@@ -608,6 +609,55 @@ TEST_F(DetectorOptions, ConfirmedValuesReachTheNextRunsDetectorAndItsDescription
     EXPECT_TRUE(text.startsWith("Thresh. bajo: 8, thresh. alto: 40")) << text.toStdString();
     EXPECT_TRUE(text.contains("2.25")) << text.toStdString();
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// Under a decimal comma the dialog still shows and reads the point forms it shows everywhere
+// ("22.000" is twenty-two, not twenty-two thousand), refuses the comma as it does under C, and
+// the detector's description keeps the point.
+TEST_F(DetectorOptions, UnderADecimalCommaLocaleNumbersShowAndReadAsUnderC)
+{
+    const QStringList locales = UserLocale::CommaLocales();
+    if (locales.isEmpty())
+        GTEST_SKIP() << UserLocale::Missing();
+    for (const QString& name : locales) {
+        SCOPED_TRACE(name.toStdString());
+        ResetDetectorOptions();
+        boxes.Clear();
+        const UserLocale locale(name.toLatin1().constData());
+        ASSERT_TRUE(locale.Installed() && UserLocale::DecimalComma());
+        EXPECT_TRUE(RunOptions([&](CDetectorDlg* dlg, Ui::DetectorDlg* ui) {
+            EXPECT_EQ(ui->editHigh->text(), "22.000");
+            EXPECT_EQ(ui->editLow->text(), "20.000");
+            EXPECT_EQ(ui->editRatio->text(), "0.99");
+            EXPECT_EQ(ui->editSmoothing->text(), "0.035");
+            EXPECT_EQ(ui->editSigma->text(), "1");
+            Type(ui->editRatio, "0,5");
+            Click(ui->buttonOk);
+            ASSERT_TRUE(dlg->isVisible());
+            EXPECT_EQ(boxes.Texts(), QStringList{"Introduzca un número."});
+            EXPECT_EQ(dlg->focusWidget(), ui->editRatio);
+            // The point is the decimal point here too, never a thousands separator.
+            Type(ui->editRatio, "1.000");
+            Click(ui->buttonOk);
+            EXPECT_FALSE(dlg->isVisible());
+        }));
+        EXPECT_DOUBLE_EQ(g_shenPrototype.m_dRatio, 1.0);
+
+        EXPECT_TRUE(RunOptions([&](CDetectorDlg*, Ui::DetectorDlg* ui) {
+            EXPECT_EQ(ui->editRatio->text(), "1");
+            Type(ui->editRatio, "0.25");
+            QTest::keyClick(ui->comboDetector, Qt::Key_Up);
+            Type(ui->editSigma, "1.5");
+            Click(ui->buttonOk);
+        }));
+        EXPECT_FLOAT_EQ(g_cannyPrototype.m_fSigma, 1.5f);
+        EXPECT_DOUBLE_EQ(g_shenPrototype.m_dRatio, 1.0) << "Canny was shown: Shen's fields stay";
+        std::unique_ptr<CEdgeDetector> run(CreateChosenDetector());
+        QString text;
+        run->GetDescription(text);
+        EXPECT_TRUE(text.contains("1.5") && !text.contains("1,5")) << text.toStdString();
+        EXPECT_EQ(boxes.Count(), 1);
+    }
 }
 
 TEST_F(DetectorOptions, EachRunGetsAPrivateCopyOfTheChosenPrototype)

@@ -7,6 +7,7 @@
 #include "samples/SamplePictures.h"
 #include "support/AppFixture.h"
 #include "support/TempDictionary.h"
+#include "support/UserLocale.h"
 #include "support/WaitFor.h"
 #include "workspace/CShapeInfoDlg.h"
 #include "workspace/CZOLVDoc.h"
@@ -102,6 +103,23 @@ TEST_F(ShapeClicks, AClickWhereThePopupStandsGoesToThePictureBeneath)
         EXPECT_EQ(view->m_pShapeInfo->Text(), QString(c.name) == "Cuadrado" ? Popup("Cuadrado", "9.00", "12.00")
                                                                            : Popup("Triangulo", "18.00", "13.00"));
         EXPECT_EQ(view->m_pShapeInfo->pos(), view->viewport()->mapToGlobal(c.at));
+    }
+}
+
+// The measures keep their decimal point under the user's decimal comma, as the popup's
+// fixed texts have them.
+TEST_F(ShapeClicks, UnderADecimalCommaLocaleTheMeasuresKeepTheirPoint)
+{
+    const QStringList locales = UserLocale::CommaLocales();
+    if (locales.isEmpty())
+        GTEST_SKIP() << UserLocale::Missing();
+    view->m_searchNames = QStringList{"Circulo"};
+    for (const QString& name : locales) {
+        const UserLocale locale(name.toLatin1().constData());
+        ASSERT_TRUE(locale.Installed() && UserLocale::DecimalComma()) << name.toStdString();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(94, 239));
+        ASSERT_TRUE(view->m_pShapeInfo) << name.toStdString();
+        EXPECT_EQ(view->m_pShapeInfo->Text(), Popup("Circulo", "16.61", "14.45")) << name.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "image/CDib.h"
 #include "workspace/CRecognitionJob.h"
 #include "support/BmpBuilder.h"
+#include "support/UserLocale.h"
 #include "support/WaitFor.h"
 
 #include <QBuffer>
@@ -33,10 +34,16 @@ struct Result {
     QString out, err;
 };
 
-Result RunTool(const QStringList& args, const QString& workingDirectory = QString())
+Result RunTool(const QStringList& args, const QString& workingDirectory = QString(), const QString& locale = QString())
 {
     QProcess p;
     p.setWorkingDirectory(workingDirectory);
+    if (!locale.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* var : {"LANG", "LC_ALL", "LC_NUMERIC"})
+            env.insert(QString::fromLatin1(var), locale);
+        p.setProcessEnvironment(env);
+    }
     p.start(kTool, args);
     EXPECT_TRUE(p.waitForFinished(60000)) << "the tool did not finish";
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -692,6 +699,46 @@ TEST_F(ZolvDetect, OptionsTakeTheirValueAfterAnEqualsSign)
     EXPECT_EQ(ReadBytes(Path("shen.bmp")), Expected(bmp, shen));
     CShen defaults;
     EXPECT_NE(Expected(bmp, shen), Expected(bmp, defaults));
+}
+
+// A shell under a decimal comma reads the real options as under C, in both forms, and refuses
+// the comma form with the same message.
+TEST_F(ZolvDetect, RealOptionsReadTheSameUnderADecimalCommaLocale)
+{
+    const QStringList locales = UserLocale::CommaLocales();
+    if (locales.isEmpty())
+        GTEST_SKIP() << UserLocale::Missing();
+    const QByteArray bmp = Picture();
+    const QString in = Write("in.bmp", bmp);
+    CCanny canny;
+    canny.m_fSigma = 1.5f;
+    const QByteArray cannyWanted = Expected(bmp, canny);
+    CCanny cannyDefaults;
+    ASSERT_NE(cannyWanted, Expected(bmp, cannyDefaults)) << "the picture must tell sigma 1.5 from 1";
+    CShen shen;
+    shen.m_dSmoothing = 0.5;
+    shen.m_dLow = 1.5;
+    shen.m_dHigh = 2.5;
+    const QByteArray shenWanted = Expected(bmp, shen);
+    CShen shenDefaults;
+    ASSERT_NE(shenWanted, Expected(bmp, shenDefaults));
+    for (const QString& locale : locales) {
+        SCOPED_TRACE(locale.toStdString());
+        Result r = RunTool({"--detector", "canny", "--sigma", "1.5", "--quiet", in, Path("a.bmp")}, {}, locale);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(ReadBytes(Path("a.bmp")), cannyWanted);
+        r = RunTool({"--detector=canny", "--sigma=1.5", "--quiet", in, Path("b.bmp")}, {}, locale);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(ReadBytes(Path("b.bmp")), cannyWanted);
+        r = RunTool({"--smoothing", "0.5", "--low=1.5", "--high", "2.5", "--quiet", in, Path("c.bmp")}, {}, locale);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(ReadBytes(Path("c.bmp")), shenWanted);
+        r = RunTool({"--detector", "canny", "--sigma", "1,5", in, Path("d.bmp")}, {}, locale);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.startsWith(QString::fromUtf8("zolv-detect: valor no válido para --sigma: «1,5»\n")))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path("d.bmp")));
+    }
 }
 
 // A value left out never turns the next option into a file name; a folder or a number that
