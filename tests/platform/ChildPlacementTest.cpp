@@ -59,10 +59,12 @@ TEST(ChildFramePlacement, TheLastFrameClosedDecidesWhereTheNextOpens)
         Qt::WindowStates closed;
         bool maximized;
         bool minimized;
+        bool restoresMaximized; // an icon made from a maximised window opens up maximised again
     } cases[] = {
-        {Qt::WindowNoState, false, false},
-        {Qt::WindowMaximized, true, false},
-        {Qt::WindowMinimized, false, true},
+        {Qt::WindowNoState, false, false, false},
+        {Qt::WindowMaximized, true, false, false},
+        {Qt::WindowMinimized, false, true, false},
+        {Qt::WindowMinimized | Qt::WindowMaximized, false, true, true},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -78,9 +80,9 @@ TEST(ChildFramePlacement, TheLastFrameClosedDecidesWhereTheNextOpens)
         // A first run: the default rectangle.
         EXPECT_EQ(frame->geometry(), QRect(QPoint(10, 10), QSize(490, 390)));
         frame->setGeometry(QRect(QPoint(15, 25), QSize(320, 240)));
-        if (c.closed == Qt::WindowMaximized)
+        if (c.closed & Qt::WindowMaximized)
             frame->showMaximized();
-        if (c.closed == Qt::WindowMinimized)
+        if (c.closed & Qt::WindowMinimized)
             frame->showMinimized();
         first->OnCloseDocument();
         Harness::Flush();
@@ -90,6 +92,11 @@ TEST(ChildFramePlacement, TheLastFrameClosedDecidesWhereTheNextOpens)
         EXPECT_EQ(next->isMaximized(), c.maximized) << int(c.closed);
         EXPECT_EQ(next->isMinimized(), c.minimized) << int(c.closed);
         next->showNormal();
+        if (c.restoresMaximized) {
+            ASSERT_TRUE(WaitFor([&] { return next->isMaximized(); })) << int(c.closed);
+            EXPECT_EQ(next->GetNormalRect(), QRect(QPoint(15, 25), QSize(320, 240)));
+            continue;
+        }
         ASSERT_TRUE(WaitFor([&] { return next->geometry() == QRect(QPoint(15, 25), QSize(320, 240)); })) << int(c.closed);
     }
 }
@@ -106,6 +113,21 @@ TEST(ChildFramePlacement, ANormalRectangleGivenWhileMaximisedAppliesWhenRestored
     EXPECT_EQ(CWindowPlacement::Get(frame).rcNormalPosition, QRect(QPoint(40, 50), QSize(200, 150)));
     frame->showNormal();
     ASSERT_TRUE(WaitFor([&] { return frame->geometry() == QRect(QPoint(40, 50), QSize(200, 150)); }));
+}
+
+// A remembered rectangle too small to see or take hold of (a damaged entry) opens at the
+// default size instead, where it was.
+TEST(ChildFramePlacement, ARememberedRectangleTooSmallToUseGetsTheDefaultSize)
+{
+    Harness h;
+    CMDIChildWnd* frame = NewFrame(h);
+    WINDOWPLACEMENT wp = CWindowPlacement::Get(frame);
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = QRect(QPoint(30, 40), QSize(3, 2));
+    CWindowPlacement::Set(frame, wp);
+    ASSERT_TRUE(WaitFor([&] { return frame->geometry().size() == QSize(490, 390); }))
+        << frame->geometry().width() << "x" << frame->geometry().height();
+    EXPECT_EQ(frame->geometry().topLeft(), QPoint(30, 40));
 }
 
 TEST(ChildFramePlacement, AFrameIsActivatedOnceWhenItFirstShows)

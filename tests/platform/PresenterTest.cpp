@@ -40,6 +40,27 @@ TEST(Settings, ValuesLiveInTheZolvStoreBySectionAndKey)
     EXPECT_TRUE(text.contains("Rect=0010 0010 0500 0400")) << text.constData();
 }
 
+// A store whose folder cannot be made (a file stands where it would go, which even the
+// administrator cannot get past) reports every kind of write as failed.
+TEST(Settings, WritesIntoAStoreThatCannotBeMadeReportFailure)
+{
+    QTemporaryDir dir;
+    const QString blocker = QDir(dir.path()).filePath(QStringLiteral("ocupado"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
+    AfxSetRegistryKey(QStringLiteral("ZOLV"));
+    EXPECT_FALSE(AfxWriteProfileString(QStringLiteral("Window size"), QStringLiteral("Rect"), QStringLiteral("0010 0010 0500 0400")));
+    EXPECT_FALSE(AfxWriteProfileInt(QStringLiteral("Window size"), QStringLiteral("max"), 1));
+    EXPECT_FALSE(AfxWriteProfileValues(QStringLiteral("Child window size"),
+                                       {{QStringLiteral("Rect"), QStringLiteral("0010 0010 0500 0400")},
+                                        {QStringLiteral("icon"), 0},
+                                        {QStringLiteral("max"), 1}}));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+}
+
 TEST(MessageBoxPresenter, ShowsTheCaptionButtonsAndAnswersInSpanish)
 {
     ASSERT_TRUE(AfxLoadQtSpanish());

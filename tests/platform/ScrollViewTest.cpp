@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,11 @@ TEST(ScrollView, HundredthsOfAMillimetreFollowTheScreenResolution)
     EXPECT_EQ(view->GetDeviceTotalSize(), QSize(view->logicalDpiX(), 2 * view->logicalDpiY()));
     EXPECT_EQ(view->GetDevicePageSize(), QSize(view->logicalDpiX() / 2, view->logicalDpiY()));
     EXPECT_EQ(view->GetTotalSize(), QSize(2540, 5080));
+    // A size that is no whole number of pixels goes to the nearest one, not the one below.
+    view->SetScrollSizes(MM_HIMETRIC, QSize(100, 2539), QSize(2540, 2540), QSize(254, 254));
+    EXPECT_EQ(view->GetDeviceTotalSize(), QSize(qRound(100.0 * view->logicalDpiX() / 2540),
+                                                qRound(2539.0 * view->logicalDpiY() / 2540)));
+    EXPECT_EQ(view->GetDeviceTotalSize().height(), view->logicalDpiY());
 }
 
 TEST(ScrollView, FittingTheFrameShowsExactlyTheTotalSize)
@@ -93,4 +100,23 @@ TEST(ScrollView, PrintingRunsTheHooksInOrderWithoutTheScrollShift)
     EXPECT_EQ(Log().events, (QStringList{QStringLiteral("begin"), QStringLiteral("print 1"), QStringLiteral("print 2"),
                                          QStringLiteral("end")}));
     EXPECT_EQ(page.pixelColor(1, 1), QColor(Qt::black));
+}
+
+// A picture wider than its window but not taller scrolls across with the ordinary wheel, which
+// would otherwise do nothing at all.
+TEST(ScrollView, TheWheelScrollsAcrossWhenThereIsNothingToScrollDown)
+{
+    Harness h;
+    TestView* view = NewView(h);
+    view->SetScrollSizes(MM_TEXT, QSize(2000, 100));
+    view->GetParentFrame()->resize(300, 300);
+    QApplication::processEvents();
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 0);
+    ASSERT_EQ(view->verticalScrollBar()->maximum(), 0);
+    const QPoint at = view->viewport()->rect().center();
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 }

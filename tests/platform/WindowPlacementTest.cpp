@@ -63,6 +63,8 @@ TEST(WindowPlacementFormat, ParseReadsTheFixedPositions)
         {"", false, QRect()},
         {"0010 0010 0500", false, QRect()},
         {"0010 0010 0500 ", false, QRect()},
+        // Fifteen characters would read as a rectangle ending at bottom 0: too short all the same.
+        {"0010 -010 0500 ", false, QRect()},
         {"abcd efgh ijkl mnop", false, QRect()},
         // Right left of left, or no height: not a window.
         {"0500 0010 0010 0400", false, QRect()},
