@@ -161,3 +161,34 @@ TEST(ChildFramePlacement, ClosingTheMaximisedWindowHandsOverToTheOneUsedBeforeIt
     EXPECT_TRUE(c->isMaximized());
     EXPECT_FALSE(a->isMaximized());
 }
+
+namespace {
+// A frame type that fixes where and how large its windows open.
+class FixedFrame : public CMDIChildWnd {
+public:
+    bool PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        cs.x = 7;
+        cs.y = 9;
+        cs.cx = 250;
+        cs.cy = 180;
+        return CMDIChildWnd::PreCreateWindow(cs);
+    }
+};
+} // namespace
+
+TEST(ChildFramePlacement, AFrameTypesOwnPlaceAndSizeAreKeptForEveryWindowItOpens)
+{
+    Harness h;
+    auto t = CDocTemplate::Make<TestDoc, FixedFrame, TestView>(203, QStringLiteral("\nFijo\nFijo\n\n\nZOLV.Fijo\nZOLV Fijo"));
+    CDocTemplate* fixed = t.get();
+    h.m_app->AddDocTemplate(std::move(t));
+    NewFrame(h);
+    for (int i = 0; i < 2; ++i) {
+        CDocument* doc = fixed->OpenDocumentFile(QString());
+        ASSERT_NE(doc, nullptr);
+        CMDIChildWnd* frame = doc->GetFirstView()->GetParentFrame();
+        QApplication::processEvents();
+        EXPECT_EQ(frame->geometry(), QRect(7, 9, 250, 180)) << i;
+    }
+}

@@ -429,3 +429,23 @@ TEST(DocumentClosing, CancelWhenLeavingKeepsTheProgramAndAllDocumentsOpen)
     EXPECT_FALSE(last.isNull());
     EXPECT_EQ(LiveFrames(h.m_frame), 2);
 }
+
+// A title that already holds a dot is proposed as it stands: the dialog's own suffix still
+// applies to a name typed without one.
+TEST(DocumentSaving, ATitleWithADotIsProposedWithoutTheTypesExtensionAdded)
+{
+    Harness h;
+    QTemporaryDir dir;
+    QString proposed;
+    FileDialogPresenter previous = SetFileDialogPresenter([&](const FileDialogRequest& r) {
+        proposed = r.fileName;
+        return QString();
+    });
+    auto* doc = static_cast<TestDoc*>(h.m_template->OpenDocumentFile(QString()));
+    ASSERT_NE(doc, nullptr);
+    doc->SetTitle(QStringLiteral("informe.v2"));
+    EXPECT_TRUE(h.m_frame->RouteCommand(57604));
+    SetFileDialogPresenter(previous);
+    EXPECT_EQ(proposed, QStringLiteral("informe.v2"));
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+}

@@ -125,3 +125,26 @@ TEST(MessageBoxPresenter, ShowsANameThatLooksLikeMarkupAsTyped)
     EXPECT_TRUE(plain);
     SetMessageBoxPresenter({});
 }
+
+// With no presenter (a program without windows), the text goes to standard error and the answer
+// is the default button's: a question is answered yes, anything else OK.
+TEST(MessageBoxPresenter, WithoutAPresenterTheDefaultButtonAnswers)
+{
+    const MessageBoxPresenter previous = SetMessageBoxPresenter({});
+    struct Case {
+        unsigned type;
+        int answer;
+    } cases[] = {
+        {MB_OK | MB_ICONEXCLAMATION, IDOK},
+        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDYES},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const int answer = AfxMessageBox(QStringLiteral("¿Seguir?"), c.type);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, c.answer) << c.type;
+        EXPECT_NE(printed.find("¿Seguir?"), std::string::npos) << printed;
+    }
+    SetMessageBoxPresenter(previous);
+}
