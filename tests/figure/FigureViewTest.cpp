@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QWindow>
 
@@ -271,6 +272,27 @@ TEST_F(FigureViewTest, ScrollsOverTwoHundredByThreeHundredMillimetres)
     const double mmPerInch = 25.4;
     EXPECT_NEAR(view->GetDeviceTotalSize().width(), 200 / mmPerInch * view->logicalDpiX(), 1.0);
     EXPECT_NEAR(view->GetDeviceTotalSize().height(), 300 / mmPerInch * view->logicalDpiY(), 1.0);
+
+    // The scroll bars' arrows move by a line of 4 by 6 mm, a click beside the slider by a page
+    // of 100 by 150 mm.
+    const double xPerMm = view->logicalDpiX() / mmPerInch, yPerMm = view->logicalDpiY() / mmPerInch;
+    QScrollBar* across = view->horizontalScrollBar();
+    QScrollBar* down = view->verticalScrollBar();
+    ASSERT_TRUE(WaitFor([&] { return across->maximum() > 8 * xPerMm && down->maximum() > 160 * yPerMm; }));
+    const struct {
+        QScrollBar* bar;
+        QAbstractSlider::SliderAction action;
+        double mm, perMm;
+    } steps[] = {{across, QAbstractSlider::SliderSingleStepAdd, 4, xPerMm},
+                 {down, QAbstractSlider::SliderSingleStepAdd, 6, yPerMm},
+                 {down, QAbstractSlider::SliderPageStepAdd, 150, yPerMm}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.mm);
+        s.bar->setValue(0);
+        s.bar->triggerAction(s.action);
+        const QPoint scrolled = view->GetDeviceScrollPosition();
+        EXPECT_NEAR(s.bar == across ? scrolled.x() : scrolled.y(), s.mm * s.perMm, 1.0);
+    }
 }
 
 TEST_F(FigureViewTest, BothWindowsOfOneFigureShareItsTool)
