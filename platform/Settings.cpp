@@ -36,22 +36,6 @@ int AfxGetProfileInt(const QString& section, const QString& key, int def)
     return ok ? value : def;
 }
 
-bool AfxWriteProfileString(const QString& section, const QString& key, const QString& value)
-{
-    QSettings s = Store();
-    s.setValue(FullKey(section, key), value);
-    s.sync();
-    return s.status() == QSettings::NoError;
-}
-
-bool AfxWriteProfileInt(const QString& section, const QString& key, int value)
-{
-    QSettings s = Store();
-    s.setValue(FullKey(section, key), value);
-    s.sync();
-    return s.status() == QSettings::NoError;
-}
-
 bool AfxWriteProfileValues(const QString& section, const QList<std::pair<QString, QVariant>>& values)
 {
     QSettings s = Store();
@@ -59,4 +43,14 @@ bool AfxWriteProfileValues(const QString& section, const QList<std::pair<QString
         s.setValue(FullKey(section, key), value);
     s.sync();
     return s.status() == QSettings::NoError;
+}
+
+bool AfxWriteProfileString(const QString& section, const QString& key, const QString& value)
+{
+    return AfxWriteProfileValues(section, {{key, value}});
+}
+
+bool AfxWriteProfileInt(const QString& section, const QString& key, int value)
+{
+    return AfxWriteProfileValues(section, {{key, value}});
 }
