@@ -129,15 +129,8 @@ TEST_F(AfternoonFlow, AnAfternoonOfWorkAndTheNextStart)
     EXPECT_EQ(ShownMainTitle(), base + " - Img1.bmp");
     EXPECT_TRUE(SamePicture(PictureOf(sample->GetDocument()->m_dib), img1));
 
-    BmpFields f;
-    f.width = 90;
-    f.height = 70;
-    f.colorsUsed = 16;
-    for (int i = 0; i < 16; ++i)
-        f.palette.append(qRgb(i * 17, i * 17, i * 17));
-    f.pixels = PixelBlock8(90, 70, [](int r, int c) { return std::uint8_t(r > 15 && r < 50 && c > 20 && c < 70 ? 2 : 13); });
     const QString shortPath = m_dir.filePath("corta.bmp");
-    ASSERT_TRUE(WriteBytes(shortPath, BuildBmp(f)));
+    ASSERT_TRUE(WriteBytes(shortPath, SixteenGreyBmp8(90, 70, [](int r, int c) { return std::uint8_t(r > 15 && r < 50 && c > 20 && c < 70 ? 2 : 13); })));
     CZOLVView* shortTable = OpenPicture(shortPath);
     ASSERT_TRUE(shortTable);
     EXPECT_EQ(ShownMainTitle(), base + " - corta.bmp");

@@ -371,15 +371,8 @@ TEST_F(RecognitionFlow, ASixteenGreyPictureShowsAndSavesItsOutlines)
 {
     QTemporaryDir dir;
     const int w = 120, h = 90;
-    BmpFields f;
-    f.width = w;
-    f.height = h;
-    f.colorsUsed = 16;
-    for (int i = 0; i < 16; ++i)
-        f.palette.append(qRgb(i * 17, i * 17, i * 17));
-    f.pixels = PixelBlock8(w, h, [](int r, int c) { return std::uint8_t(r > 20 && r < 70 && c > 30 && c < 90 ? 3 : 12); });
     const QString path = dir.filePath("dieciseis.bmp");
-    ASSERT_TRUE(WriteBytes(path, BuildBmp(f)));
+    ASSERT_TRUE(WriteBytes(path, SixteenGreyBmp8(w, h, [](int r, int c) { return std::uint8_t(r > 20 && r < 70 && c > 30 && c < 90 ? 3 : 12); })));
     CZOLVView* view = OpenPicture(path);
     ASSERT_TRUE(view);
     const Grey original = PictureOf(view->GetDocument()->m_dib);

@@ -1049,14 +1049,7 @@ TEST_F(RecognitionView, TheOutlinesShowWhateverTheLengthOfTheColourTable)
 TEST_F(RecognitionView, ACancelledRunLeavesAShortColourTableAsItWas)
 {
     const int w = 40, h = 30;
-    BmpFields f;
-    f.width = w;
-    f.height = h;
-    f.colorsUsed = 16;
-    for (int i = 0; i < 16; ++i)
-        f.palette.append(qRgb(i * 17, i * 17, i * 17));
-    f.pixels = PixelBlock8(w, h, [](int r, int col) { return std::uint8_t(r > 8 && r < 22 && col > 10 && col < 30 ? 0 : 15); });
-    CZOLVView* view = Open("dieciseis.bmp", BuildBmp(f));
+    CZOLVView* view = Open("dieciseis.bmp", SixteenGreyBmp8(w, h, [](int r, int col) { return std::uint8_t(r > 8 && r < 22 && col > 10 && col < 30 ? 0 : 15); }));
     ASSERT_TRUE(view);
     const CDib& dib = view->GetDocument()->m_dib;
     const QByteArray infoBefore(reinterpret_cast<const char*>(dib.m_pInfo), qsizetype(dib.GetInfoSize()));

@@ -91,6 +91,18 @@ QByteArray GreyBmp8(int width, int height, const std::function<std::uint8_t(int,
     return BuildBmp(f);
 }
 
+QByteArray SixteenGreyBmp8(int width, int height, const std::function<std::uint8_t(int, int)>& pixel)
+{
+    BmpFields f;
+    f.width = width;
+    f.height = height;
+    f.colorsUsed = 16;
+    for (int i = 0; i < 16; ++i)
+        f.palette.append(qRgb(i * 17, i * 17, i * 17));
+    f.pixels = PixelBlock8(width, height, pixel);
+    return BuildBmp(f);
+}
+
 bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

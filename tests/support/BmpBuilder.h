@@ -36,6 +36,10 @@ QByteArray PixelBlock8(int width, int height, const std::function<std::uint8_t(i
 // An 8-bit picture with the grey palette (index = grey level).
 QByteArray GreyBmp8(int width, int height, const std::function<std::uint8_t(int, int)>& pixel);
 
+// An 8-bit picture whose colour table holds only 16 greys (index i = grey 17 i), as image tools
+// write when a picture uses few colours.
+QByteArray SixteenGreyBmp8(int width, int height, const std::function<std::uint8_t(int, int)>& pixel);
+
 void Put16(QByteArray& bytes, int offset, std::uint16_t value);
 void Put32(QByteArray& bytes, int offset, std::uint32_t value);
 std::uint32_t Get32(const QByteArray& bytes, int offset);
